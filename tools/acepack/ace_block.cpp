@@ -1,5 +1,7 @@
 #include "ace_block.h"
 
+#include "uac_dcpr.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -91,15 +93,14 @@ int last_used(const Code& c) {
 // The code of every used symbol is where the decoder's table puts it.
 void assign_codes(int maxwd, int num_el, uint8_t* width, uint16_t* code) {
     uint16_t table[1 << max_width] = {};
-    if (!table_layout(maxwd, num_el, width, table)) throw std::logic_error("acepack: widths do not fit");
-    uint32_t total = 0;
-    for (int i = 0; i <= num_el; ++i)
-        if (width[i]) total += 1u << (maxwd - width[i]);
-    uint32_t idx = 0;
-    while (idx < total) {
-        int s = table[idx];
-        code[s] = uint16_t(idx >> (maxwd - width[s]));
-        idx += 1u << (maxwd - width[s]);
+    if (!sfxace::makecode(unsigned(maxwd), unsigned(num_el), width, table))
+        throw std::logic_error("acepack: widths do not fit");
+    uint32_t codes[main_symbols];
+    uint8_t got[main_symbols];
+    sfxace::code_of_table(unsigned(maxwd), unsigned(num_el), width, table, codes, got);
+    for (int s = 0; s <= num_el; ++s) {
+        if (got[s] != width[s]) throw std::logic_error("acepack: symbol without a code");
+        code[s] = uint16_t(codes[s]);
     }
 }
 

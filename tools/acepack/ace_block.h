@@ -14,10 +14,6 @@ inline constexpr int max_width_code = 7;   // widths of the width-table codes
 inline constexpr int max_block = 32767;    // main symbols per block
 inline constexpr int max_match = 259;
 
-// Same layout as the extractor's decoding table: symbols by increasing width
-// from the table start, 2^(maxwd - width) entries each. 0 when they do not fit.
-int table_layout(int maxwd, int size1_t, uint8_t* wd, uint16_t* code);
-
 // One coded step: a main symbol, the extra bits of a new distance and, for
 // matches, the length symbol.
 struct Item {

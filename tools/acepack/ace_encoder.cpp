@@ -17,17 +17,18 @@ constexpr uint32_t nil = 0xFFFFFFFFu;
 struct Params {
     int chain;    // hash-chain candidates (levels 1-4) or tree depth (level 5)
     int nice;     // a match this long is taken without looking further
+    int good;     // a match this long cuts the rest of the chain search short
     bool lazy;
     int segment;  // items per unit of block splitting; 0 cuts at the block limit
 };
 
 Params params_for(int level) {
     switch (level) {
-    case 1: return {4, 32, false, 0};
-    case 2: return {12, 64, true, 0};
-    case 3: return {40, 128, true, 4096};
-    case 4: return {256, 258, true, 2048};
-    default: return {64, 112, true, 1024};
+    case 1: return {4, 32, 16, false, 0};
+    case 2: return {12, 64, 32, true, 0};
+    case 3: return {16, 64, 24, true, 4096};
+    case 4: return {256, 258, 128, true, 2048};
+    default: return {64, 112, 112, true, 1024};
     }
 }
 
@@ -83,6 +84,7 @@ struct History {
 };
 
 constexpr int hc_bits = 17;
+constexpr size_t small_entry = 256 * 1024;
 constexpr int h2_bits = 16;
 constexpr int h3_bits = 16;
 constexpr int h4_bits = 20;
@@ -95,7 +97,12 @@ struct Encoder::State {
     bool solid;
     Params prm;
     uint32_t dict;  // largest distance
-    uint32_t mask;
+    // The tables cover 2^table_bits positions: the whole dictionary in solid
+    // archives, else no more than the entry needs.
+    int table_bits = 0;
+    uint32_t mask = 0;
+    int hbits = hc_bits, h4bits = h4_bits;
+    bool tables_ready = false;
     std::vector<uint8_t> win;
     uint32_t base = 0;   // stream position of win[0]
     uint32_t start = 0;  // stream position of the current entry
@@ -111,47 +118,69 @@ struct Encoder::State {
         return cand != nil && cand >= base && cand < pos && pos - cand <= dict;
     }
 
-    void clear_tables() {
+    void clear_tables(int bits) {
+        table_bits = bits;
+        mask = (1u << bits) - 1;
+        hbits = std::min(hc_bits, bits + 1);
+        h4bits = std::min(h4_bits, bits + 1);
         if (level >= 5) {
             head2.assign(size_t(1) << h2_bits, nil);
             head3.assign(size_t(1) << h3_bits, nil);
-            head4.assign(size_t(1) << h4_bits, nil);
-            son.assign(size_t(2) << dict_bits, nil);
+            head4.assign(size_t(1) << h4bits, nil);
+            son.assign(size_t(2) << bits, nil);
         } else {
-            head.assign(size_t(1) << hc_bits, nil);
-            prev.assign(size_t(1) << dict_bits, nil);
+            head.assign(size_t(1) << hbits, nil);
+            head3.assign(size_t(1) << h3_bits, nil);
+            prev.assign(size_t(1) << bits, nil);
         }
+        tables_ready = true;
     }
 
     // ---- hash chains ----
+    // Chains link positions of equal 4-byte hashes; a direct table of 3-byte
+    // hashes adds the near 3-byte matches the chains cannot give.
     void hc_insert(uint32_t pos) {
-        if (end - pos < 3) return;
-        uint32_t h = hash3(at(pos), hc_bits);
+        if (end - pos < 4) return;
+        const uint8_t* p = at(pos);
+        uint32_t h = hash4(p, hbits);
         prev[pos & mask] = head[h];
         head[h] = pos;
+        head3[hash3(p, h3_bits)] = pos;
     }
     // Longest match at pos that can be coded; inserts pos.
     Match hc_find(uint32_t pos) {
         Match best{0, 0};
         const uint32_t avail = end - pos;
-        if (avail < 3) return best;
+        if (avail < 4) return best;
         const uint8_t* p = at(pos);
-        uint32_t h = hash3(p, hc_bits);
+        uint32_t h = hash4(p, hbits);
         uint32_t cand = head[h];
         prev[pos & mask] = cand;
         head[h] = pos;
+        uint32_t h3 = hash3(p, h3_bits);
+        uint32_t c3 = head3[h3];
+        head3[h3] = pos;
         const int lim = int(std::min<uint32_t>(avail, max_match));
-        int chain = prm.chain;
         int bestlen = 2;
-        while (chain-- > 0 && valid(cand, pos)) {
+        if (valid(c3, pos) && pos - c3 <= 8192) {
+            uint32_t dv = pos - c3 - 1;
+            int l = match_length(p, at(c3), std::min(lim, max_len_for(dv)));
+            if (l >= 3) {
+                bestlen = l;
+                best = {uint16_t(l), dv};
+            }
+        }
+        int chain = prm.chain;
+        while (chain-- > 0 && valid(cand, pos) && bestlen < lim) {
             const uint8_t* q = at(cand);
-            if (q[bestlen] == p[bestlen] || bestlen >= lim) {
+            if (q[bestlen] == p[bestlen] && read32(q) == read32(p)) {
                 uint32_t dv = pos - cand - 1;
                 int l = match_length(p, q, std::min(lim, max_len_for(dv)));
                 if (l > bestlen && l >= dist_base(dv)) {
                     bestlen = l;
                     best = {uint16_t(l), dv};
-                    if (l >= prm.nice || l >= lim) break;
+                    if (l >= prm.nice) break;
+                    if (l >= prm.good) chain >>= 2;
                 }
             }
             uint32_t next = prev[cand & mask];
@@ -193,7 +222,7 @@ struct Encoder::State {
                 }
             }
         }
-        uint32_t h4 = hash4(p, h4_bits);
+        uint32_t h4 = hash4(p, h4bits);
         uint32_t cur = head4[h4];
         head4[h4] = pos;
         uint32_t* ptr0 = &son[2 * (pos & mask) + 1];
@@ -201,7 +230,7 @@ struct Encoder::State {
         int len0 = 0, len1 = 0;
         int depth = prm.chain;
         for (;;) {
-            if (depth-- <= 0 || !valid(cur, pos) || pos - cur >= dict) {
+            if (depth-- <= 0 || !valid(cur, pos) || pos - cur > mask) {
                 *ptr0 = *ptr1 = nil;
                 break;
             }
@@ -242,14 +271,14 @@ struct Encoder::State {
     // ---- emitting ----
     void emit_literal(uint32_t pos) { items.push_back(literal(*at(pos))); }
     void emit_match(const Match& m) {
-        int k = hist.find(m.dv);
-        if (k >= 0 && m.len >= rep_base(k)) {
-            items.push_back(rep_match(k, m.len));
-            hist.use(k);
-        } else {
-            items.push_back(new_match(m.dv, m.len));
-            hist.push(m.dv);
-        }
+        for (int k = 0; k < 4; ++k)
+            if (hist.d[k] == m.dv && m.len >= rep_base(k) && m.len <= rep_base(k) + 255) {
+                items.push_back(rep_match(k, m.len));
+                hist.use(k);
+                return;
+            }
+        items.push_back(new_match(m.dv, m.len));
+        hist.push(m.dv);
     }
 
     // Longest match with one of the recent distances; k is the slot.
@@ -260,7 +289,10 @@ struct Encoder::State {
         const uint8_t* p = at(pos);
         for (int k = 0; k < 4; ++k) {
             uint32_t d = hist.d[k] + 1;
-            if (pos - base < d) continue;
+            if (pos - base < d || p[0] != p[-long(d)] || p[1] != p[1 - long(d)]) continue;
+            bool seen = false;
+            for (int j = 0; j < k; ++j) seen |= hist.d[j] == hist.d[k];
+            if (seen && k < 2) continue;
             int lim = int(std::min<uint32_t>(avail, uint32_t(rep_base(k) + 255)));
             int l = match_length(p, p - d, lim);
             if (l >= rep_base(k) && l > best.len) {
@@ -271,26 +303,36 @@ struct Encoder::State {
         return best;
     }
 
-    // Rough saving in bits of a match over literals, for the fast levels.
-    static int gain(const Match& m, int slot) {
+    // Bits a match saves over coding its bytes as literals, by the current prices.
+    float gain(const Match& m, int slot, uint32_t pos) const {
         if (m.len == 0) return -1;
-        int cost = slot >= 0 ? (slot == 0 ? 7 : 9) : 10 + bit_length(m.dv);
-        return m.len * 8 - cost;
+        float cost = slot >= 0 ? price_rep(slot, m.len) : price_new(m.dv, m.len);
+        const uint8_t* p = at(pos);
+        float lits = 0;
+        int n = std::min<int>(m.len, 32);
+        for (int i = 0; i < n; ++i) lits += price_main[p[i]];
+        return lits + float(m.len - n) * lit_avg - cost;
     }
 
-    void parse_fast(const std::function<void(size_t)>& progress) {
+    // `seeded`: the prices come from an earlier pass over the same entry.
+    void parse_fast(const std::function<void(size_t)>& progress, bool seeded = false) {
         uint32_t pos = start;
         bool pending = false;
         Match pm{};
-        int pgain = 0;
+        float pgain = 0;
         uint32_t next_report = start + (1u << 20);
-        auto best_at = [&](uint32_t p, int& g) {
+        if (!seeded) default_prices();
+        size_t priced = items.size(), reprice = seeded ? 8192 : 256;
+        auto best_at = [&](uint32_t p, float& g) {
             Match m = hc_find(p);
             int slot;
             Match r = rep_find(p, slot);
-            int mk = m.len ? hist.find(m.dv) : -1;
-            int gm = gain(m, mk >= 0 && m.len >= rep_base(mk) ? mk : -1);
-            int gr = gain(r, slot);
+            int mk = -1;
+            if (m.len)
+                for (int k = 0; k < 4 && mk < 0; ++k)
+                    if (hist.d[k] == m.dv && m.len >= rep_base(k) && m.len <= rep_base(k) + 255) mk = k;
+            float gm = gain(m, mk, p);
+            float gr = gain(r, slot, p);
             if (gr >= gm) {
                 g = gr;
                 return r;
@@ -319,7 +361,13 @@ struct Encoder::State {
                 emit_literal(pos++);
                 continue;
             }
-            int g;
+            // Prices follow the items coded so far: early on from few of them,
+            // later from the last stretch.
+            if (items.size() - priced >= reprice) {
+                prices_from(items.data() + priced, items.size() - priced);
+                if (reprice < 8192) reprice *= 2; else priced = items.size();
+            }
+            float g;
             Match m = best_at(pos, g);
             if (pending) {
                 if (g > pgain) {
@@ -358,11 +406,13 @@ struct Encoder::State {
     };
     float price_main[main_symbols];
     float price_len[length_symbols];
+    float lit_avg = 8.f;
 
     void default_prices() {
         for (int i = 0; i < 256; ++i) price_main[i] = 8.5f;
         for (int i = 256; i < main_symbols; ++i) price_main[i] = i < 260 ? 5.f : 7.f;
         for (int i = 0; i < length_symbols; ++i) price_len[i] = 2.f + 1.5f * std::log2(float(i + 1));
+        lit_avg = 8.f;
     }
     void prices_from(const Item* it, size_t n) {
         uint32_t fm[main_symbols] = {}, fl[length_symbols] = {};
@@ -378,6 +428,12 @@ struct Encoder::State {
         float lm = std::log2(float(tm) + 1.f), ll = std::log2(float(tl) + 1.f);
         for (int i = 0; i < main_symbols; ++i)
             price_main[i] = std::min(lm - std::log2(fm[i] ? float(fm[i]) : 0.4f), 15.f);
+        float lsum = 0, lcount = 0;
+        for (int i = 0; i < 256; ++i) {
+            lsum += float(fm[i]) * price_main[i];
+            lcount += float(fm[i]);
+        }
+        lit_avg = lcount > 0 ? lsum / lcount : 8.f;
         for (int i = 0; i < length_symbols; ++i)
             price_len[i] = std::min(ll - std::log2(fl[i] ? float(fl[i]) : 0.4f), 15.f);
     }
@@ -569,8 +625,6 @@ Encoder::Encoder(int level, int dict_bits, bool solid) : s_(std::make_unique<Sta
     s_->solid = solid;
     s_->prm = params_for(s_->level);
     s_->dict = 1u << s_->dict_bits;
-    s_->mask = s_->dict - 1;
-    s_->clear_tables();
 }
 
 Encoder::~Encoder() = default;
@@ -578,21 +632,22 @@ Encoder::~Encoder() = default;
 void Encoder::reset() {
     s_->win.clear();
     s_->base = 0;
-    s_->clear_tables();
+    s_->tables_ready = false;
 }
 
 std::vector<uint8_t> Encoder::compress(const uint8_t* data, size_t size,
                                        const std::function<void(size_t)>& progress) {
     State& s = *s_;
-    // Stream positions stay far from wrapping; a fresh start clears the tables.
-    uint64_t next = uint64_t(s.base) + s.win.size();
-    if (!s.solid || next + size >= 0x7FFFFFFFu) {
-        if (next + size >= 0x7FFFFFFFu) {
-            s.clear_tables();
-            next = 0;
-        }
+    const uint64_t next = uint64_t(s.base) + s.win.size();
+    if (!s.solid || !s.tables_ready || next + size >= 0x7FFFFFFFu) {
+        // Without history the tables need to reach no further than the entry;
+        // positions start again at 0 (the decoder's dictionary is unaffected).
+        int bits = s.dict_bits;
+        if (!s.solid)
+            while (bits > min_dict_bits && (size_t(1) << (bits - 1)) >= size) --bits;
+        s.clear_tables(bits);
         s.win.clear();
-        s.base = uint32_t(next);
+        s.base = 0;
     } else if (s.win.size() > s.dict) {
         size_t drop = s.win.size() - s.dict;
         s.win.erase(s.win.begin(), s.win.begin() + long(drop));
@@ -609,8 +664,22 @@ std::vector<uint8_t> Encoder::compress(const uint8_t* data, size_t size,
     s.bw = &bw;
     if (s.level >= 5)
         s.parse_optimal(progress);
-    else
+    else if (size <= small_entry && s.win.size() == size && s.level >= 3) {
+        // A small entry is parsed twice: the first pass only learns its prices.
+        s.parse_fast({});
+        s.prices_from(s.items.data(), s.items.size());
+        s.items.clear();
+        s.hist = History{};
+        s.clear_tables(s.table_bits);
+        // and so little data affords a deeper search.
+        Params keep = s.prm;
+        s.prm.chain *= 8;
+        s.prm.good *= 4;
+        s.parse_fast(progress, true);
+        s.prm = keep;
+    } else {
         s.parse_fast(progress);
+    }
     s.flush_blocks(true);
     bw.flush();
     s.bw = nullptr;
