@@ -1,6 +1,5 @@
 // The parts of the script host that do not need the toolkit: the prologue,
-// the registration table, the run through the interpreter and the saved
-// variables.
+// the run through the interpreter and the saved variables.
 #include "rexx.h"
 
 #include <strings.h>
@@ -133,25 +132,6 @@ int rexx_execute(const char* text, const char* filename, const char* argument, s
     *rc = code;
     return static_cast<int>(started);
 }
-
-void rexx_init() {
-    for (size_t i = 0; i < rexx_function_count(); ++i) {
-        const rexx_entry& e = rexx_function_table(i);
-        rexxapi::RexxRegisterFunctionExe(e.name, e.function);
-    }
-}
-
-void rexx_deinit() {
-    for (size_t i = 0; i < rexx_function_count(); ++i) rexxapi::RexxDeregisterFunction(rexx_function_table(i).name);
-}
-
-size_t rexx_function_count() { return rexx_gk_function_count + rexx_inst_function_count; }
-
-const rexx_entry& rexx_function_table(size_t i) {
-    return i < rexx_gk_function_count ? rexx_gk_functions[i] : rexx_inst_functions[i - rexx_gk_function_count];
-}
-
-const char* rexx_function_name(size_t i) { return i < rexx_function_count() ? rexx_function_table(i).name : nullptr; }
 
 void rexx_exit(int status) {
     std::fflush(nullptr);

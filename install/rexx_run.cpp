@@ -1,4 +1,4 @@
-// Running one script: the run lock, the order of waiting scripts, the failure
+// Running one script: the registrations, the run lock, the order of waiting scripts, the failure
 // message and the ends of the process that scripts cause.
 #include <strings.h>
 
@@ -92,6 +92,25 @@ void queued_thread(void* data) {
 }
 
 }  // namespace
+
+void rexx_init() {
+    for (size_t i = 0; i < rexx_function_count(); ++i) {
+        const rexx_entry& e = rexx_function_table(i);
+        rexxapi::RexxRegisterFunctionExe(e.name, e.function);
+    }
+}
+
+void rexx_deinit() {
+    for (size_t i = 0; i < rexx_function_count(); ++i) rexxapi::RexxDeregisterFunction(rexx_function_table(i).name);
+}
+
+size_t rexx_function_count() { return rexx_gk_function_count + rexx_inst_function_count; }
+
+const rexx_entry& rexx_function_table(size_t i) {
+    return i < rexx_gk_function_count ? rexx_gk_functions[i] : rexx_inst_functions[i - rexx_gk_function_count];
+}
+
+const char* rexx_function_name(size_t i) { return i < rexx_function_count() ? rexx_function_table(i).name : nullptr; }
 
 int rexx_run(const char* filename) { return run(filename, 0); }
 
