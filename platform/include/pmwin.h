@@ -246,7 +246,7 @@ inline constexpr ULONG FID_VERTSCROLL = 0x8006;
 inline constexpr ULONG FID_HORZSCROLL = 0x8007;
 inline constexpr ULONG FID_CLIENT = 0x8008;
 
-// Static styles and text drawing flags.
+// Static styles (combined with the DT_* flags of pmgpi.h).
 inline constexpr ULONG SS_TEXT = 0x0001;
 inline constexpr ULONG SS_GROUPBOX = 0x0002;
 inline constexpr ULONG SS_ICON = 0x0003;
@@ -259,21 +259,6 @@ inline constexpr ULONG SS_HALFTONEFRAME = 0x0009;
 inline constexpr ULONG SS_BKGNDFRAME = 0x000A;
 inline constexpr ULONG SS_SYSICON = 0x000B;
 inline constexpr ULONG SS_AUTOSIZE = 0x0040;
-inline constexpr ULONG DT_LEFT = 0x0000;
-inline constexpr ULONG DT_QUERYEXTENT = 0x0002;
-inline constexpr ULONG DT_UNDERSCORE = 0x0010;
-inline constexpr ULONG DT_STRIKEOUT = 0x0020;
-inline constexpr ULONG DT_TEXTATTRS = 0x0040;
-inline constexpr ULONG DT_EXTERNALLEADING = 0x0080;
-inline constexpr ULONG DT_CENTER = 0x0100;
-inline constexpr ULONG DT_RIGHT = 0x0200;
-inline constexpr ULONG DT_TOP = 0x0000;
-inline constexpr ULONG DT_VCENTER = 0x0400;
-inline constexpr ULONG DT_BOTTOM = 0x0800;
-inline constexpr ULONG DT_HALFTONE = 0x1000;
-inline constexpr ULONG DT_MNEMONIC = 0x2000;
-inline constexpr ULONG DT_WORDBREAK = 0x4000;
-inline constexpr ULONG DT_ERASERECT = 0x8000;
 
 // Buttons.
 inline constexpr ULONG BS_PUSHBUTTON = 0x0000;
@@ -756,5 +741,7 @@ HPOINTER WinQueryPointer(HWND hwndDesktop);
 BOOL WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
 BOOL WinSetPointerPos(HWND hwndDesktop, LONG x, LONG y);
 
-// Message boxes.
+// Alarms (DosBeep with the system's frequency and duration for the kind)
+// and message boxes.
+BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pmgpi.h"
 #include "pminput.h"
 #include "pmint.h"
 

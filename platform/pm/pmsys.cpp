@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bsedos.h"
 #include "pmint.h"
 
 namespace pm {
@@ -20,13 +21,13 @@ static void screen_size(LONG& w, LONG& h) {
     {
         const char* b = end + 1;
         long c = std::strtol(b, &end, 10);
-        if (end == b || *end || a < 64 || c < 64 || a > 16384 || c > 16384) goto bad;
+        if (end == b || *end || a < 1 || c < 1 || a > 16384 || c > 16384) goto bad;
         w = a;
         h = c;
         return;
     }
 bad:
-    std::fprintf(stderr, "OS2EMU_SCREEN=%s is not WIDTHxHEIGHT (64..16384); using 1024x768\n", e);
+    std::fprintf(stderr, "OS2EMU_SCREEN=%s is not WIDTHxHEIGHT (1..16384 each); using 1024x768\n", e);
 }
 
 void init_sysvalues(State& s) {
@@ -193,4 +194,17 @@ HPOINTER WinQueryPointer(HWND) {
     auto& s = state();
     Lock lk(s.m);
     return s.current_pointer ? s.current_pointer : kSysPointerBase + SPTR_ARROW;
+}
+
+BOOL WinAlarm(HWND, ULONG rgfType) {
+    LONG freq, dur;
+    {
+        auto& s = state();
+        Lock lk(s.m);
+        if (rgfType > WA_ERROR) return FALSE;
+        if (!sysvalue(SV_ALARM)) return TRUE;
+        freq = sysvalue(SV_WARNINGFREQ + (LONG)rgfType);
+        dur = sysvalue(SV_WARNINGDURATION + (LONG)rgfType);
+    }
+    return DosBeep((ULONG)freq, (ULONG)dur) == 0;
 }

@@ -161,7 +161,7 @@ TEST(PmSys, ScreenSizeComesFromTheEnvironment) {
     struct {
         const char* value;
         LONG w, h;
-    } cases[] = {{"800x600", 800, 600}, {"1280X1024", 1280, 1024}, {"wide", 1024, 768}, {"10x10", 1024, 768},
+    } cases[] = {{"800x600", 800, 600}, {"1280X1024", 1280, 1024}, {"wide", 1024, 768}, {"0x600", 1024, 768},
                  {"800x600x2", 1024, 768}};
     for (auto& c : cases) {
         EXPECT_EXIT(
@@ -191,6 +191,23 @@ TEST(PmSys, PointersSystemAndLoaded) {
     EXPECT_FALSE(WinDestroyPointer(p));
     EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), arrow);
     EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, 0, 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PmSys, AlarmSoundsTheKindsFrequency) {
+    EXPECT_TRUE(WinAlarm(HWND_DESKTOP, WA_WARNING));
+    EXPECT_TRUE(WinAlarm(HWND_DESKTOP, WA_ERROR));
+    EXPECT_FALSE(WinAlarm(HWND_DESKTOP, 7));
+    LONG old = WinQuerySysValue(HWND_DESKTOP, SV_NOTEFREQ);
+    ASSERT_TRUE(WinSetSysValue(HWND_DESKTOP, SV_NOTEFREQ, 5));
+    EXPECT_FALSE(WinAlarm(HWND_DESKTOP, WA_NOTE)) << "a frequency the speaker refuses";
+    WinSetSysValue(HWND_DESKTOP, SV_ALARM, FALSE);
+    EXPECT_TRUE(WinAlarm(HWND_DESKTOP, WA_NOTE)) << "alarms switched off: nothing to sound";
+    WinSetSysValue(HWND_DESKTOP, SV_ALARM, TRUE);
+    WinSetSysValue(HWND_DESKTOP, SV_NOTEFREQ, old);
 }
 
 }  // namespace
