@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <unistd.h>
@@ -100,8 +101,7 @@ void stripcrlf(std::string& line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
 }
 
-std::string replacestr(const char* text, const char* old, const char* with) {
-    std::string_view t = text ? text : "", o = old ? old : "", w = with ? with : "";
+std::string replace_all(std::string_view t, std::string_view o, std::string_view w) {
     if (o.empty() || t.empty()) return std::string(t);
     std::string out;
     out.reserve(t.size());
@@ -117,12 +117,19 @@ std::string replacestr(const char* text, const char* old, const char* with) {
     return out;
 }
 
+char* replacestr(const char* text, const char* find, const char* with) {
+    std::string s = replace_all(text ? text : "", find ? find : "", with ? with : "");
+    char* out = static_cast<char*>(malloc(s.size() + 1));
+    if (out) memcpy(out, s.c_str(), s.size() + 1);
+    return out;
+}
+
 std::string replaceem(const char* text) {
-    std::string s = replacestr(text, "%INSTALLPATH%", installdir);
-    s = replacestr(s.c_str(), "%BOOTDRIVE%", bootdrive);
-    s = replacestr(s.c_str(), "%ANYSTRING%", "");
-    s = replacestr(s.c_str(), "%USERPATH%", installdir2);
-    s = replacestr(s.c_str(), "%VERSION%", "");
+    std::string s = replace_all(text ? text : "", "%INSTALLPATH%", installdir);
+    s = replace_all(s, "%BOOTDRIVE%", bootdrive);
+    s = replace_all(s, "%ANYSTRING%", "");
+    s = replace_all(s, "%USERPATH%", installdir2);
+    s = replace_all(s, "%VERSION%", "");
     return s;
 }
 

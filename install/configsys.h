@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace install {
@@ -29,8 +30,9 @@ void updateset(const char* name, const char* value, int flag);
 // The five variables replaced in header texts.
 std::string replaceem(const char* text);
 // Every occurrence of `old` in `text` replaced by `with`, left to right;
-// replaced text is not scanned again.
-std::string replacestr(const char* text, const char* old, const char* with);
+// replaced text is not scanned again. replacestr (host interface) is the same
+// as a malloc'd text.
+std::string replace_all(std::string_view text, std::string_view old, std::string_view with);
 // Cuts the line at its line end.
 void stripcrlf(std::string& line);
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "sfxace/host.h"
+
 namespace install {
 
 // Package header fields, read once at start-up.
@@ -20,10 +22,9 @@ extern char* INSTALLER_SETS;
 extern char* INSTALLER_SYSVAR;
 extern char* INSTALLER_SYSLINE;
 
-// Run state and progress of the install run.
-extern int installstate;
+// Run state and progress of the install run (installstate and current_file
+// come with the extractor's host interface).
 extern int success;
-extern int current_file;
 extern int packagesselected[20];
 void update_percent();
 

@@ -7,20 +7,18 @@
 #include <string_view>
 #include <vector>
 
-namespace install {
+#include "sfxace/host.h"
 
-// The stream of the current run; null when the log is not open.
-extern FILE* logfile;
+namespace install {
 
 // Opens `instlog` for appending (binary) as logfile; false when it cannot.
 bool openlog();
 // Closes logfile when it is open.
 void closelog();
 
-// Writes one formatted record to logfile when it is open. Each record reaches
-// the file with one write, so a crash keeps every record already written and
-// two installers appending at once never mix inside a line.
-void log_record(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// logfile and log_record() are declared with the extractor's host interface.
+// Each record reaches the file with one write, so a crash keeps every record
+// already written and two installers appending at once never mix in a line.
 
 // Sets installdir2 to the first directory of the last section of this
 // application, when the log has one.

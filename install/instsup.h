@@ -1,14 +1,13 @@
 // Small system services: messages, free space, one directory, restart.
 #pragma once
 
+#include "sfxace/host.h"
+
 namespace install {
 
-// Shows the formatted text in a message box captioned INSTALLER_TITLE and
-// marks the install run failed (the first failure of a run only).
-void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Shows the formatted text like error() without touching the run state;
-// returns its length.
-int mesg(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// error() (which also marks the run failed, once) and mesg() are declared
+// with the extractor's host interface; both show a box captioned
+// INSTALLER_TITLE.
 
 // Where error() and mesg() send their box. Swappable so that the toolkit's
 // message box (or a test) can take over; returns the previous one.

@@ -11,6 +11,7 @@
 
 namespace install {
 
+const char* selfname = nullptr;
 char installdir[260] = "";
 char installdir2[261] = "";
 char csfile[14] = "C:\\CONFIG.SYS";

@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "sfxace/host.h"
+
 namespace install {
 
-// Default paths; getbootdrive() moves them to the boot drive.
-extern char installdir[260];   // the install target directory
-extern char installdir2[261];  // the user's directory (directory chooser)
+// Default paths; getbootdrive() moves them (and installdir) to the boot drive.
 extern char csfile[14];        // "C:\CONFIG.SYS"
 extern char bufile[14];        // "C:\CONFIG.NST"
 extern char instlog[26];       // "C:\OS2\INSTALL\VLINST.LOG"
