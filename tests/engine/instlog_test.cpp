@@ -67,7 +67,7 @@ TEST(UnfinishedFiles, SectionRules) {
          "<FileInst>,C:\\A\\1\n<FileInst>,C:\\A\\2,3\n<FileInst>,C:\\A\\4\n<Removed>\n<End>\n<FileInst>,C:\\AFTER\n",
          {"C:\\A\\1", "C:\\A\\2,3", "C:\\A\\4"}},
         {"another version is not this run",
-         "[Alpha]\n<Version>,1.0\n<Start>\n<FileInst>,C:\\ONE\n[Alpha]\n<Version>,2.0\n<Start>\n<FileInst>,C:\\TWO\n",
+         "[Alpha]\n<Version>,2.0\n<Start>\n<FileInst>,C:\\TWO\n[Alpha]\n<Version>,1.0\n<Start>\n<FileInst>,C:\\ONE\n",
          {"C:\\ONE"}},
         {"a following section is read through when no <End> comes",
          "[Alpha]\n<Version>,1.0\n<Start>\n<FileInst>,C:\\A\n[Beta]\n<Version>,1\n<FileInst>,C:\\B\n",
@@ -150,7 +150,8 @@ TEST_F(InstLogTest, FindLastInstallSetsTheUserDirectory) {
 }
 
 TEST_F(InstLogTest, DeleteFilesRemovesTheFilesOfTheFailedRun) {
-    std::string dir = host("C:\\") + "APP";
+    host("C:\\");
+    std::string dir = root + "/C/APP";
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
     for (const char* f : {"OLD.TXT", "A.TXT", "B,C.TXT", "D.TXT", "AFTER.TXT"}) write_host(dir + "/" + f, "x");
     write_host(host(instlog),

@@ -99,16 +99,11 @@ bool destroy(const step& s, std::string& note) {
     if (!s.id.empty()) {
         h = WinQueryObject(s.id.c_str());
     } else {
-        int matches = 0;
+        // Each record made one object; identical ones from several installs
+        // go one per record, newest first.
         for (const auto& o : os2emu::wps::objects())
-            if (!o.system && o.id.empty() && o.cls == s.cls && o.title == s.title && o.location == s.location) {
+            if (!o.system && o.id.empty() && o.cls == s.cls && o.title == s.title && o.location == s.location)
                 h = o.handle;
-                ++matches;
-            }
-        if (matches > 1) {
-            note = "several such objects; left alone";
-            return false;
-        }
     }
     if (h == NULLHANDLE) {
         note = "already gone";
