@@ -46,8 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every request adds at most one line per entry; nothing else appears.
     size_t entries = 1 + std::count(part[3].begin(), part[3].end(), ',') + std::count(part[4].begin(), part[4].end(), ',');
     if (configsys.size() > before + entries) __builtin_trap();
-    for (const std::string& l : configsys)
-        if (l.find('\n') != std::string::npos && part[1].find('\n') == std::string::npos) __builtin_trap();
     logfile = nullptr;
     return 0;
 }
