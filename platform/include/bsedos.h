@@ -31,7 +31,7 @@ APIRET DosError(ULONG error);
 // Releases a loaded module file so that it can be replaced. Always succeeds here.
 APIRET DosReplaceModule(PCSZ pszOldModule, PCSZ pszNewModule, PCSZ pszBackupModule);
 
-// Devices: only "\DEV\DOS$" is known, for the restart request.
+// Files, and the one device "\DEV\DOS$" for the restart request.
 enum : ULONG {
     FILE_OPEN = 0x0001,
     FILE_CREATE = 0x0010,
@@ -42,13 +42,30 @@ enum : ULONG {
     OPEN_ACCESS_READWRITE = 0x0002,
     OPEN_SHARE_DENYNONE = 0x0040,
     OPEN_SHARE_DENYWRITE = 0x0020,
+    OPEN_ACTION_FAIL_IF_EXISTS = 0x0000,
+    OPEN_ACTION_REPLACE_IF_EXISTS = 0x0002,
+    OPEN_ACTION_CREATE_IF_NEW = 0x0010,
+    OPEN_SHARE_DENYREADWRITE = 0x0010,
+    OPEN_SHARE_DENYREAD = 0x0030,
+    OPEN_FLAGS_SEQUENTIAL = 0x0100,
+    OPEN_FLAGS_NO_CACHE = 0x1000,
+    OPEN_FLAGS_FAIL_ON_ERROR = 0x2000,
+    OPEN_FLAGS_WRITE_THROUGH = 0x4000,
 };
+// ulAction of DosOpen.
+enum : ULONG { FILE_EXISTED = 1, FILE_CREATED = 2, FILE_TRUNCATED = 3 };
+// Origins of DosSetFilePtr.
+enum : ULONG { FILE_BEGIN = 0, FILE_CURRENT = 1, FILE_END = 2 };
 enum : ULONG { IOCTL_DOS = 0x00D5, DSK_REBOOT = 0x00AB };
 APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
                ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
 APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
                    PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen);
 APIRET DosClose(HFILE hFile);
+// Files opened with DosOpen (handles are the host's descriptors).
+APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActual);
+APIRET DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
 
 // Memory.
 enum : ULONG { PAG_READ = 0x0001, PAG_WRITE = 0x0002, PAG_EXECUTE = 0x0004, PAG_COMMIT = 0x0010, OBJ_TILE = 0x0040 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace os2emu {
 
@@ -13,12 +14,17 @@ std::string root_dir();
 char boot_drive();
 // Host folder of drive `letter`, or "" when the drive does not exist.
 std::string drive_dir(char letter);
+// Host folder where drive `letter` lives or would live (its folder need not
+// exist); "" when the drive is switched off (OS2EMU_DRIVE_<L>= empty).
+std::string drive_folder(char letter);
 
 // Maps an OS/2 path (absolute or relative to the current directories) to a
 // host path, matching existing components without regard to case. Returns 0
 // or an APIRET code (ERROR_INVALID_DRIVE, ERROR_FILENAME_EXCED_RANGE,
 // ERROR_INVALID_NAME, ...).
 unsigned long host_path(const char* os2path, std::string& host);
+// The same for text that may hold NUL bytes (refused as ERROR_INVALID_NAME).
+unsigned long host_path(std::string_view os2path, std::string& host);
 // The OS/2 form of a host path: the drive whose folder holds it, else Z:.
 std::string os2_path(const std::string& host);
 
@@ -29,7 +35,14 @@ void ensure_system(bool force = false);
 
 // Forgets the cached settings so that a test can point the stand-in at a new
 // root (OS2EMU_* variables are read again on next use); current directories
-// and the current drive are reset.
+// and the current drive are reset: the current drive becomes the one whose
+// folder holds the host's working directory, with that directory current
+// (as a program inherits them from the command line that starts it), else
+// the boot drive at its root.
 void reload_settings();
+
+// Threads waiting on an event or mutex semaphore (handle as LHANDLE), -1 for
+// an unknown handle. Lets a test line waiters up before it releases them.
+int sem_waiters(unsigned long handle);
 
 }  // namespace os2emu

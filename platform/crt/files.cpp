@@ -1,0 +1,138 @@
+// The runtime library's file calls, taking OS/2 paths.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "emu_internal.h"
+#include "os2crt.h"
+
+namespace crt {
+namespace {
+
+// Maps `path`, setting errno when it cannot be; `creating` picks the errno
+// for a malformed name.
+bool map(const char* path, std::string& host, bool creating = false) {
+    if (!path) {
+        errno = EFAULT;
+        return false;
+    }
+    os2emu::detail::Resolved r;
+    APIRET rc = os2emu::detail::resolve(path, r);
+    if (rc != NO_ERROR) {
+        errno = os2emu::detail::errno_for(rc, creating);
+        return false;
+    }
+    host = r.host;
+    return true;
+}
+
+// OS/2 keeps read-only files from being changed or removed, also by an
+// administrator; the host does not stop root.
+bool read_only(const std::string& host) {
+    struct ::stat st;
+    return ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
+
+}  // namespace
+
+FILE* fopen(const char* path, const char* mode) {
+    std::string host;
+    if (!mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    bool writing = std::strpbrk(mode, "wa+") != nullptr;
+    if (!map(path, host, writing)) return nullptr;
+    if (writing && read_only(host)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    // Text mode is the host's: no CR LF translation (callers that need CR LF
+    // write it on binary streams).
+    std::string m;
+    for (const char* p = mode; *p; ++p)
+        if (*p != 't') m += *p;
+    return std::fopen(host.c_str(), m.c_str());
+}
+
+int open(const char* path, int flags, int mode) {
+    std::string host;
+    bool creating = flags & O_CREAT;
+    if (!map(path, host, creating)) return -1;
+    if ((flags & O_ACCMODE) != O_RDONLY && read_only(host)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(host.c_str(), flags, mode);
+}
+
+int mkdir(const char* path, unsigned mode) {
+    std::string host;
+    if (!map(path, host, true)) return -1;
+    return ::mkdir(host.c_str(), mode_t(mode));
+}
+
+int rmdir(const char* path) {
+    std::string host;
+    if (!map(path, host)) return -1;
+    return ::rmdir(host.c_str());
+}
+
+int remove(const char* path) {
+    std::string host;
+    if (!map(path, host)) return -1;
+    struct ::stat st;
+    if (::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EACCES;  // removing a directory is rmdir's job
+        return -1;
+    }
+    if (read_only(host)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::unlink(host.c_str());
+}
+
+int rename(const char* from, const char* to) {
+    std::string hfrom, hto;
+    if (!map(from, hfrom) || !map(to, hto, true)) return -1;
+    struct ::stat a, b;
+    if (::lstat(hfrom.c_str(), &a) != 0) return -1;
+    if (::lstat(hto.c_str(), &b) == 0) {
+        if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) {
+            errno = EACCES;  // OS/2 never replaces an existing target
+            return -1;
+        }
+        // Same entry under another case: take the new spelling as written.
+        const char* last = to + std::strlen(to);
+        while (last > to && last[-1] != '\\' && last[-1] != '/' && last[-1] != ':') --last;
+        size_t slash = hto.rfind('/');
+        hto = hto.substr(0, slash + 1) + last;
+        if (hto == hfrom) return 0;
+    }
+    return ::rename(hfrom.c_str(), hto.c_str());
+}
+
+int access(const char* path, int mode) {
+    std::string host;
+    if (!map(path, host)) return -1;
+    if (::access(host.c_str(), mode) != 0) return -1;
+    if ((mode & W_OK) && read_only(host)) {
+        errno = EACCES;
+        return -1;
+    }
+    return 0;
+}
+
+int stat(const char* path, struct ::stat* st) {
+    std::string host;
+    if (!map(path, host)) return -1;
+    return ::stat(host.c_str(), st);
+}
+
+}  // namespace crt

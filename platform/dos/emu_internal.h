@@ -1,0 +1,49 @@
+// Shared between the units of the stand-in; nothing above platform/ includes it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os2def.h"
+
+namespace os2emu::detail {
+
+// An OS/2 path taken apart: its drive, its components (as found on the host
+// where they exist, else as written) and both spellings of the whole.
+struct Resolved {
+    char drive = 0;
+    std::vector<std::string> comps;
+    std::string host;  // host path
+    std::string os2;   // "C:\DIR\NAME", upper-case drive letter
+    bool at_root() const { return comps.empty(); }
+};
+
+// Maps an OS/2 path; 0 or an APIRET code. `path` may hold NUL bytes (refused).
+APIRET resolve(std::string_view path, Resolved& out);
+
+// Host folder of a drive whether or not it exists ("" when it has none).
+std::string drive_folder(char letter);
+bool drive_exists(char letter);
+
+// The fresh system's files under `boot_folder`, the folder of drive `boot`.
+bool make_fresh_system(const std::string& boot_folder, char boot, bool force);
+
+// Small thread ids: the process's first thread is 1, the others are counted
+// in the order in which they first ask.
+ULONG current_tid();
+// Gives the calling thread an id picked by the thread that started it.
+void adopt_tid(ULONG tid);
+ULONG next_tid();
+
+// Host HOME as it was before the process start hook rewrote it.
+extern "C" const char* os2emu_host_home;
+
+// Host value of an environment variable that the start hook may have
+// turned into an OS/2 path (TMP, TEMP, HOME).
+std::string host_form(const char* value);
+
+// errno for an APIRET from the path mapper.
+int errno_for(APIRET rc, bool creating);
+
+}  // namespace os2emu::detail
