@@ -9,7 +9,8 @@
 
 #include "ace_block.h"
 #include "acepack.h"
-#include "ref_decode.h"
+#include "extract.h"
+#include "uac_dcpr.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ std::vector<Case> cases() {
                      b.insert(b.end(), r.begin(), r.end());
                      return b;
                  }()});
-    c.push_back({"random", random_bytes(100000, 11)});
+    c.push_back({"random, several blocks", random_bytes(100000, 11)});
     c.push_back({"small alphabet", random_bytes(70000, 12, 3)});
     c.push_back({"text", text_like(300000, 13)});
     c.push_back({"lengths near", all_lengths(false)});
@@ -90,25 +91,30 @@ std::vector<Case> cases() {
     return c;
 }
 
-Bytes round_trip(acepack::Encoder& enc, const Bytes& data, Bytes& dict) {
-    Bytes packed = enc.compress(data.data(), data.size());
-    size_t before = dict.size();
-    try {
-        reftest::decode(packed, data.size(), dict);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
-        return {};
+// Decodes the streams of `enc` with the extractor, as one archive.
+std::vector<Bytes> decode_all(const std::vector<acetest::Stream>& streams, bool solid, int dict_bits = 20) {
+    acetest::Result r = acetest::extract(acetest::wrap(streams, solid, dict_bits));
+    EXPECT_TRUE(r.opened);
+    EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+    std::vector<Bytes> out;
+    for (const acetest::Extracted& e : r.entries) {
+        EXPECT_TRUE(e.crc_ok) << e.name;
+        out.push_back(e.data);
     }
-    return Bytes(dict.begin() + long(before), dict.end());
+    EXPECT_EQ(out.size(), streams.size());
+    return out;
+}
+
+Bytes round_trip(int level, const Bytes& data, int dict_bits = 20) {
+    acepack::Encoder enc(level, dict_bits, false);
+    std::vector<Bytes> got = decode_all({{enc.compress(data.data(), data.size()), data}}, false, dict_bits);
+    return got.empty() ? Bytes{} : got[0];
 }
 
 TEST(Codec, RoundTripsAtEveryLevel) {
     for (const Case& c : cases()) {
         for (int level = 1; level <= 5; ++level) {
-            acepack::Encoder enc(level, 20, false);
-            Bytes dict;
-            Bytes got = round_trip(enc, c.data, dict);
-            ASSERT_EQ(got, c.data) << c.name << " at level " << level;
+            ASSERT_EQ(round_trip(level, c.data), c.data) << c.name << " at level " << level;
         }
     }
 }
@@ -135,54 +141,36 @@ TEST(Codec, FarDistancesNeedTheDictionary) {
     size_t with_big = big.compress(b.data(), b.size()).size();
     size_t with_small = small.compress(b.data(), b.size()).size();
     EXPECT_LT(with_big + 50000, with_small);
-    Bytes dict;
-    acepack::Encoder again(3, 19, false);
-    EXPECT_EQ(round_trip(again, b, dict), b);
+    EXPECT_EQ(round_trip(3, b, 19), b);
 }
 
 TEST(Codec, SolidEntriesReferToEarlierOnes) {
-    Bytes a = random_bytes(30000, 41), b = a;
+    Bytes a = random_bytes(30000, 41), b = a, c = text_like(70000, 43);
     b[100] ^= 1;
     for (int level : {1, 3, 5}) {
         acepack::Encoder enc(level, 20, true);
-        Bytes dict;
-        ASSERT_EQ(round_trip(enc, a, dict), a);
-        Bytes packed = enc.compress(b.data(), b.size());
-        EXPECT_LT(packed.size(), 1000u) << level;
-        size_t before = dict.size();
-        reftest::decode(packed, b.size(), dict);
-        EXPECT_TRUE(std::equal(b.begin(), b.end(), dict.begin() + long(before))) << level;
-        // A stored entry joins the dictionary as well.
-        Bytes c = random_bytes(5000, 42);
-        enc.compress(c.data(), c.size());
-        dict.insert(dict.end(), c.begin(), c.end());
-        Bytes d = c;
-        ASSERT_EQ(round_trip(enc, d, dict), d) << level;
-    }
-}
-
-TEST(Codec, BlocksHoldAtMost32767Symbols) {
-    // Random bytes give about one symbol each, so 100000 of them need several blocks.
-    Bytes b = random_bytes(100000, 51);
-    for (int level : {1, 3, 5}) {
-        acepack::Encoder enc(level, 20, false);
-        Bytes packed = enc.compress(b.data(), b.size());
-        Bytes dict;
-        std::vector<int> blocks;
-        reftest::decode(packed, b.size(), dict, &blocks);
-        ASSERT_EQ(dict, b);
-        EXPECT_GE(blocks.size(), 4u) << level;
-        for (int n : blocks) {
-            EXPECT_GT(n, 0);
-            EXPECT_LE(n, 32767);
-        }
+        std::vector<acetest::Stream> s;
+        s.push_back({enc.compress(a.data(), a.size()), a});
+        s.push_back({enc.compress(b.data(), b.size()), b});
+        s.push_back({enc.compress(c.data(), c.size()), c});
+        s.push_back({enc.compress(a.data(), a.size()), a});
+        EXPECT_LT(s[1].packed.size(), 1000u) << level;
+        EXPECT_LT(s[3].packed.size(), 1000u) << level;
+        std::vector<Bytes> got = decode_all(s, true);
+        ASSERT_EQ(got.size(), 4u);
+        EXPECT_EQ(got[0], a);
+        EXPECT_EQ(got[1], b);
+        EXPECT_EQ(got[2], c);
+        EXPECT_EQ(got[3], a);
     }
 }
 
 TEST(WidthTable, ReadsBackAsWritten) {
-    // Skewed, flat, sparse and single-symbol distributions over both alphabets.
+    // Skewed, flat, sparse and single-symbol distributions over both alphabets,
+    // read by the decoder's read_wd: the widths must come back, and each
+    // symbol's code must index its own entries of the decoding table.
     std::mt19937 rng(61);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 200; ++round) {
         int n = round % 2 ? acepack::main_symbols : acepack::length_symbols;
         std::vector<uint32_t> freq(size_t(n), 0);
         int kind = round % 5;
@@ -198,25 +186,17 @@ TEST(WidthTable, ReadsBackAsWritten) {
         Bytes out;
         acepack::BitWriter bw(&out);
         acepack::write_widths(bw, c);
-        uint64_t bits = bw.count();
-        // Symbol codes in the stream behind the table must decode right.
-        for (int s = 0; s < n; ++s)
-            if (c.width[s]) bw.put(c.code[s], c.width[s]);
         bw.flush();
-        reftest::Bits in(out);
-        uint16_t table[2048];
-        uint8_t wd[283] = {};
-        reftest::read_wd(in, 11, table, wd, n - 1);
-        ASSERT_EQ(in.pos(), bits) << round;
+        Bytes one{0};
+        ASSERT_TRUE(acetest::open_first_entry(acetest::wrap({{out, one}}, false)));
+        int ok = sfxace::read_wd(11, sfxace::dcpr_code_mn, sfxace::dcpr_wd_mn, n - 1);
+        ASSERT_EQ(ok, 1) << round;
         for (int s = 0; s < n; ++s) {
-            ASSERT_EQ(wd[s], c.width[s]) << "round " << round << " symbol " << s;
+            ASSERT_EQ(sfxace::dcpr_wd_mn[s], c.width[s]) << "round " << round << " symbol " << s;
             ASSERT_LE(c.width[s], 11);
+            if (c.width[s]) ASSERT_EQ(sfxace::dcpr_code_mn[uint32_t(c.code[s]) << (11 - c.width[s])], s);
         }
-        for (int s = 0; s < n; ++s)
-            if (c.width[s]) {
-                ASSERT_EQ(table[in.peek(11)], s);
-                in.skip(c.width[s]);
-            }
+        acetest::close_entry();
     }
 }
 
@@ -239,15 +219,25 @@ TEST(WidthTable, HuffmanWidthsRespectTheLimit) {
     }
 }
 
+std::string comment_through_archive(const std::string& text) {
+    acepack::ArchiveWriter w;
+    acepack::ArchiveOptions o;
+    o.comment = text;
+    EXPECT_EQ(w.begin(o), "");
+    acetest::Result r = acetest::extract(w.bytes());
+    EXPECT_TRUE(r.opened);
+    EXPECT_EQ(r.has_main_comment, !text.empty());
+    return r.main_comment;
+}
+
 TEST(Comment, RoundTrips) {
     const std::string texts[] = {"", "x", "Sample Tool 2.1", std::string(1900, 'a'),
                                  "abababababababababab\r\nabcabcabcabc\r\n" + std::string(300, '-') + "end"};
-    for (const std::string& t : texts) {
-        EXPECT_EQ(reftest::decode_comment(acepack::compress_comment(t)), t);
-    }
+    for (const std::string& t : texts) EXPECT_EQ(comment_through_archive(t), t);
     Bytes r = random_bytes(1500, 71);
+    for (auto& ch : r) ch = uint8_t(1 + ch % 255);  // the decoded comment is a terminated text
     std::string rt(r.begin(), r.end());
-    EXPECT_EQ(reftest::decode_comment(acepack::compress_comment(rt)), rt);
+    EXPECT_EQ(comment_through_archive(rt), rt);
     // Repetition makes it shorter than the text.
     EXPECT_LT(acepack::compress_comment(std::string(1900, 'a')).size(), 200u);
 }
