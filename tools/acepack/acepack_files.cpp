@@ -16,6 +16,7 @@ namespace {
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 
 std::string join(const std::string& a, const std::string& b) {
+    if (b.empty() || b == ".") return a;
     if (a.empty() || a == ".") return b;
     if (is_sep(a.back()) || (a.size() == 2 && a[1] == ':')) return a + b;
     return a + "\\" + b;

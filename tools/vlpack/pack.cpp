@@ -133,6 +133,7 @@ std::string parse_description_text(const std::string& text, const std::string& f
             p.name = value;
         } else if (key == "files") {
             if (value.empty()) return fail(where + "files needs a path");
+            std::replace(value.begin(), value.end(), '/', '\\');
             p.files = is_absolute(value) ? acepack::os2_arg(value) : (dir.empty() ? value : dir + "\\" + value);
             has_files.back() = true;
         } else if (key == "method") {
