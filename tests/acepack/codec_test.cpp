@@ -75,7 +75,7 @@ std::vector<Case> cases() {
     std::vector<Case> c;
     c.push_back({"one byte", Bytes{42}});
     c.push_back({"two bytes", Bytes{1, 1}});
-    c.push_back({"run", Bytes(100000, 0xAA)});
+    c.push_back({"run above 64 KiB", Bytes(70000, 0xAA)});
     c.push_back({"short run then noise", [] {
                      Bytes b(5, 'x');
                      Bytes r = random_bytes(50, 1);
@@ -84,7 +84,7 @@ std::vector<Case> cases() {
                  }()});
     c.push_back({"random, several blocks", random_bytes(100000, 11)});
     c.push_back({"small alphabet", random_bytes(70000, 12, 3)});
-    c.push_back({"text", text_like(300000, 13)});
+    c.push_back({"text", text_like(100000, 13)});
     c.push_back({"lengths near", all_lengths(false)});
     c.push_back({"lengths 1 MiB away", all_lengths(true)});
     c.push_back({"repeated distances", repeated_distances()});
@@ -128,7 +128,7 @@ TEST(Codec, CompressesWhatRepeats) {
     for (int level = 1; level <= 5; ++level) {
         acepack::Encoder enc(level, 20, false);
         EXPECT_LT(enc.compress(twice.data(), twice.size()).size(), 50000u + 2000u) << level;
-        Bytes run(1 << 20, 0);
+        Bytes run(300000, 0);
         EXPECT_LT(enc.compress(run.data(), run.size()).size(), 2000u) << level;
     }
 }

@@ -185,7 +185,7 @@ std::string run(const std::string& cmd, int& status) {
 TEST_F(Vlpack, BuildsAndListsAnInstaller) {
     write("pkg/sample.ini", header() + package(0, "Support", "support") +
                                 package(1, "Base", "payload/base", "method = 5\nsolid = yes\n"));
-    const std::string vlpack = std::string(VELTRA_BINARY_DIR) + "/tools/vlpack/vlpack";
+    const std::string vlpack = std::string(VELTRA_BINARY_DIR) + "/bin/vlpack";
     const std::string stub = std::string(VELTRA_BINARY_DIR) + "/tests/vlpack/vlpack_tiny_stub";
     const std::string out = (tmp / "sample.exe").string();
     int status;
@@ -211,7 +211,7 @@ TEST_F(Vlpack, BuildsAndListsAnInstaller) {
     // Without --stub the install program next to vlpack is used; here there is none.
     log = run(vlpack + " " + (tmp / "pkg/sample.ini").string() + " -o " + out + ".2", status);
     EXPECT_NE(status, 0);
-    EXPECT_NE(log.find("tools\\vlpack\\install not found"), std::string::npos) << log;
+    EXPECT_NE(log.find("bin\\install not found"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(out + ".2"));
     // A refused description leaves no output behind.
     write("pkg/bad.ini", header("title = a~b\n") + package(0, "S", "support"));
