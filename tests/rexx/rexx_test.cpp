@@ -3,6 +3,7 @@
 // started scripts and the ends of the process that scripts cause.
 #include <gtest/gtest.h>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,8 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "bsedos.h"
 #include "gk.h"
 #include "host.h"
+#include "os2emu.h"
 #include "rexx.h"
 #include "rexx_functions.h"
 #include "rexx_host.h"
@@ -38,9 +41,13 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
+        // A fresh emulated system of its own for every test.
+        setenv("OS2EMU_ROOT", (dir / "drives").c_str(), 1);
+        os2emu::reload_settings();
     }
     void TearDown() override {
         while (root) remove_rexxvar(root->varname);
+        os2emu::reload_settings();
         fs::remove_all(dir);
     }
 
@@ -292,6 +299,20 @@ TEST_F(RexxTest, SetdirServesInCallStatements) {
     EXPECT_EQ(rexx_run("setdir.cmd"), 0);
     EXPECT_STREQ(installdir2, "D:\\TOOLS\\EDITOR");
     EXPECT_EQ(instsuffix, "EDITOR");
+}
+
+TEST_F(RexxTest, ChdirMakesTheDriveCurrentThenThePath) {
+    fs::create_directories(dir / "drives" / "C");
+    fs::create_directories(dir / "drives" / "E" / "Apps" / "Demo");
+    script("cd.cmd", "call inst_chdir 'e:\\APPS\\DEMO'\n");
+    EXPECT_EQ(rexx_run("cd.cmd"), 0);
+    ULONG disk = 0, logical = 0;
+    ASSERT_EQ(DosQueryCurrentDisk(&disk, &logical), NO_ERROR);
+    EXPECT_EQ(disk, 5u);
+    BYTE current[CCHMAXPATH];
+    ULONG size = sizeof current;
+    ASSERT_EQ(DosQueryCurrentDir(5, current, &size), NO_ERROR);
+    EXPECT_EQ(strcasecmp(reinterpret_cast<char*>(current), "APPS\\DEMO"), 0) << current;
 }
 
 TEST_F(RexxTest, UpdateentrySetsBothDirectoriesAndRefusesTooLongPaths) {
