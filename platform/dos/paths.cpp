@@ -114,8 +114,8 @@ bool locate(const State& s, const std::string& host, char& drive, std::string& r
     return found;
 }
 
-void load_locked() {
-    if (g_state.loaded) return;
+// The settings as the environment gives them, without touching the disk.
+State read_settings() {
     State s;
     s.root = env_or("OS2EMU_ROOT", "");
     if (s.root.empty()) s.root = default_root();
@@ -135,6 +135,12 @@ void load_locked() {
             s.folder[i] = s.root + "/" + char('A' + i);
         }
     }
+    return s;
+}
+
+void load_locked() {
+    if (g_state.loaded) return;
+    State s = read_settings();
     std::string bootdir = s.folder[s.boot - 'A'];
     if (!bootdir.empty() && !is_dir(bootdir)) detail::make_fresh_system(bootdir, s.boot, false);
 
@@ -305,7 +311,13 @@ std::string drive_dir(char letter) {
     return is_dir(f) ? f : std::string();
 }
 
-std::string drive_folder(char letter) { return detail::drive_folder(letter); }
+std::string drive_folder(char letter) {
+    letter = char(std::toupper(static_cast<unsigned char>(letter)));
+    if (letter < 'A' || letter > 'Z') return {};
+    std::lock_guard lock(g_mutex);
+    // Asking where a drive lives must not make the system on it.
+    return g_state.loaded ? g_state.folder[letter - 'A'] : read_settings().folder[letter - 'A'];
+}
 
 unsigned long host_path(const char* os2path, std::string& host) {
     if (!os2path) return ERROR_INVALID_PARAMETER;
@@ -331,12 +343,13 @@ std::string os2_path(const std::string& host) {
     return std::string(1, drive) + ":\\" + rest;
 }
 
-void ensure_system(bool force) {
+bool ensure_system(bool force) {
     std::lock_guard lock(g_mutex);
     State& s = state_locked();
     std::string bootdir = s.folder[s.boot - 'A'];
-    if (bootdir.empty()) return;
-    if (force || !is_dir(bootdir)) detail::make_fresh_system(bootdir, s.boot, force);
+    if (bootdir.empty()) return false;
+    if (force || !is_dir(bootdir)) return detail::make_fresh_system(bootdir, s.boot, force);
+    return true;
 }
 
 void reload_settings() {

@@ -15,7 +15,8 @@ char boot_drive();
 // Host folder of drive `letter`, or "" when the drive does not exist.
 std::string drive_dir(char letter);
 // Host folder where drive `letter` lives or would live (its folder need not
-// exist); "" when the drive is switched off (OS2EMU_DRIVE_<L>= empty).
+// exist); "" when the drive is switched off (OS2EMU_DRIVE_<L>= empty). The
+// one query that never makes the fresh system.
 std::string drive_folder(char letter);
 
 // Maps an OS/2 path (absolute or relative to the current directories) to a
@@ -30,8 +31,11 @@ std::string os2_path(const std::string& host);
 
 // Makes the fresh system under the root when its boot drive folder does not
 // exist yet (CONFIG.SYS, OS2\INSTALL, the desktop store, OS2KRNL). Called on
-// first use of the file system; `force` rebuilds an existing boot drive.
-void ensure_system(bool force = false);
+// first use of the file system; `force` rebuilds an existing boot drive: its
+// CONFIG.SYS and OS2KRNL are written anew and OS2\INSTALL and OS2\WPS
+// emptied, other files stay. False when the system could not be written (or
+// the boot drive is switched off).
+bool ensure_system(bool force = false);
 
 // Forgets the cached settings so that a test can point the stand-in at a new
 // root (OS2EMU_* variables are read again on next use); current directories

@@ -1,0 +1,36 @@
+// What the engine units use from units that are built elsewhere: the package
+// header fields (package reader) and the run state of the install run. The
+// definitions live with their owners; tests define their own.
+#pragma once
+
+#include <string>
+
+#include "sfxace/host.h"
+
+namespace install {
+
+// Package header fields, read once at start-up.
+extern char* INSTALLER_APPLICATION;
+extern char* INSTALLER_VERSION;
+extern char* INSTALLER_TITLE;
+extern char* INSTALLER_PATH;
+extern char* INSTALLER_FOLDER;
+extern char* INSTALLER_PROGRAM;
+extern char* INSTALLER_SHADOW;
+extern char* INSTALLER_OBJECT;
+extern char* INSTALLER_SETS;
+extern char* INSTALLER_SYSVAR;
+extern char* INSTALLER_SYSLINE;
+
+// Run state and progress of the install run (installstate and current_file
+// come with the extractor's host interface).
+extern int success;
+extern int packagesselected[20];
+void update_percent();
+
+// The header fields may be null before the header is loaded; the engine reads
+// them through this so that it never dereferences a null text.
+inline const char* str(const char* s) { return s ? s : ""; }
+inline const char* str(const std::string& s) { return s.c_str(); }
+
+}  // namespace install
