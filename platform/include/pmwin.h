@@ -1,0 +1,747 @@
+// Presentation Manager window services (Win*) that Veltra calls.
+#pragma once
+
+#include <cstdint>
+
+#include "os2def.h"
+#include "pmdef.h"
+
+// ---- Message parameters ---------------------------------------------------
+
+typedef void* MPARAM;
+typedef MPARAM* PMPARAM;
+typedef void* MRESULT;
+typedef MRESULT* PMRESULT;
+typedef LHANDLE HMQ;
+typedef LHANDLE HENUM;
+typedef LHANDLE HSWITCH;
+typedef HSWITCH* PHSWITCH;
+typedef ULONG ERRORID;
+
+typedef MRESULT (*PFNWP)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+typedef PFNWP FNWP;
+
+#define MPVOID ((MPARAM)0)
+#define MPFROMP(p) ((MPARAM)(p))
+#define MPFROMHWND(hwnd) ((MPARAM)(uintptr_t)(HWND)(hwnd))
+#define MPFROMCHAR(ch) ((MPARAM)(uintptr_t)(USHORT)(ch))
+#define MPFROMSHORT(s) ((MPARAM)(uintptr_t)(USHORT)(s))
+#define MPFROM2SHORT(s1, s2) ((MPARAM)(uintptr_t)(((ULONG)(USHORT)(s1)) | (((ULONG)(USHORT)(s2)) << 16)))
+#define MPFROMSH2CH(s, uch1, uch2) \
+    ((MPARAM)(uintptr_t)(((ULONG)(USHORT)(s)) | (((ULONG)(UCHAR)(uch1)) << 16) | (((ULONG)(UCHAR)(uch2)) << 24)))
+#define MPFROMLONG(l) ((MPARAM)(uintptr_t)(ULONG)(l))
+
+#define PVOIDFROMMP(mp) ((PVOID)(mp))
+#define HWNDFROMMP(mp) ((HWND)(uintptr_t)(mp))
+#define CHAR1FROMMP(mp) ((UCHAR)((uintptr_t)(mp)))
+#define CHAR2FROMMP(mp) ((UCHAR)((uintptr_t)(mp) >> 8))
+#define CHAR3FROMMP(mp) ((UCHAR)((uintptr_t)(mp) >> 16))
+#define CHAR4FROMMP(mp) ((UCHAR)((uintptr_t)(mp) >> 24))
+#define SHORT1FROMMP(mp) ((USHORT)(uintptr_t)(mp))
+#define SHORT2FROMMP(mp) ((USHORT)((uintptr_t)(mp) >> 16))
+#define LONGFROMMP(mp) ((ULONG)(uintptr_t)(mp))
+
+#define MRFROMP(p) ((MRESULT)(p))
+#define MRFROMSHORT(s) ((MRESULT)(uintptr_t)(USHORT)(s))
+#define MRFROM2SHORT(s1, s2) ((MRESULT)(uintptr_t)(((ULONG)(USHORT)(s1)) | (((ULONG)(USHORT)(s2)) << 16)))
+#define MRFROMLONG(l) ((MRESULT)(uintptr_t)(ULONG)(l))
+#define PVOIDFROMMR(mr) ((PVOID)(mr))
+#define SHORT1FROMMR(mr) ((USHORT)(uintptr_t)(mr))
+#define SHORT2FROMMR(mr) ((USHORT)((uintptr_t)(mr) >> 16))
+#define LONGFROMMR(mr) ((ULONG)(uintptr_t)(mr))
+
+// ---- Records --------------------------------------------------------------
+
+struct QMSG {
+    HWND hwnd;
+    ULONG msg;
+    MPARAM mp1;
+    MPARAM mp2;
+    ULONG time;
+    POINTL ptl;
+    ULONG reserved;
+};
+typedef QMSG* PQMSG;
+
+struct SWP {
+    ULONG fl;
+    LONG cy;
+    LONG cx;
+    LONG y;
+    LONG x;
+    HWND hwndInsertBehind;
+    HWND hwnd;
+    ULONG ulReserved1;
+    ULONG ulReserved2;
+};
+typedef SWP* PSWP;
+
+struct CLASSINFO {
+    ULONG flClassStyle;
+    PFNWP pfnWindowProc;
+    ULONG cbWindowData;
+};
+typedef CLASSINFO* PCLASSINFO;
+
+struct CREATESTRUCT {
+    PVOID pPresParams;
+    PVOID pCtlData;
+    ULONG id;
+    HWND hwndInsertBehind;
+    HWND hwndOwner;
+    LONG cy;
+    LONG cx;
+    LONG y;
+    LONG x;
+    ULONG flStyle;
+    PCSZ pszText;
+    PCSZ pszClass;
+    HWND hwndParent;
+};
+typedef CREATESTRUCT* PCREATESTRUCT;
+
+struct WNDPARAMS {
+    ULONG fsStatus;
+    ULONG cchText;
+    PSZ pszText;
+    ULONG cbPresParams;
+    PVOID pPresParams;
+    ULONG cbCtlData;
+    PVOID pCtlData;
+};
+typedef WNDPARAMS* PWNDPARAMS;
+
+// Presentation parameters given to WinCreateWindow: `cb` bytes of PARAM
+// entries, each `cb` bytes of value after its id and size.
+struct PARAM {
+    ULONG id;
+    ULONG cb;
+    BYTE ab[1];
+};
+typedef PARAM* PPARAM;
+struct PRESPARAMS {
+    ULONG cb;
+    PARAM aparam[1];
+};
+typedef PRESPARAMS* PPRESPARAMS;
+inline constexpr ULONG WPM_TEXT = 0x0001;
+inline constexpr ULONG WPM_CTLDATA = 0x0002;
+inline constexpr ULONG WPM_PRESPARAMS = 0x0004;
+inline constexpr ULONG WPM_CCHTEXT = 0x0008;
+
+inline constexpr ULONG MAXNAMEL = 60;
+struct SWCNTRL {
+    HWND hwnd;
+    HWND hwndIcon;
+    LHANDLE hprog;
+    PID idProcess;
+    ULONG idSession;
+    ULONG uchVisibility;
+    ULONG fbJump;
+    CHAR szSwtitle[MAXNAMEL + 4];
+    ULONG bProgType;
+};
+typedef SWCNTRL* PSWCNTRL;
+inline constexpr ULONG SWL_INVISIBLE = 0x01;
+inline constexpr ULONG SWL_GRAYED = 0x02;
+inline constexpr ULONG SWL_VISIBLE = 0x04;
+inline constexpr ULONG SWL_NOTJUMPABLE = 0x01;
+inline constexpr ULONG SWL_JUMPABLE = 0x02;
+
+// ---- Window classes -------------------------------------------------------
+
+// The predefined classes are named "#1" ... "#40"; these constants are the
+// integer-atom form that PM also accepts wherever a class name is taken.
+#define WC_FRAME ((PSZ)0xffff0001L)
+#define WC_COMBOBOX ((PSZ)0xffff0002L)
+#define WC_BUTTON ((PSZ)0xffff0003L)
+#define WC_MENU ((PSZ)0xffff0004L)
+#define WC_STATIC ((PSZ)0xffff0005L)
+#define WC_ENTRYFIELD ((PSZ)0xffff0006L)
+#define WC_LISTBOX ((PSZ)0xffff0007L)
+#define WC_SCROLLBAR ((PSZ)0xffff0008L)
+#define WC_TITLEBAR ((PSZ)0xffff0009L)
+#define WC_MLE ((PSZ)0xffff000AL)
+#define WC_SPINBUTTON ((PSZ)0xffff0020L)
+#define WC_CONTAINER ((PSZ)0xffff0025L)
+#define WC_SLIDER ((PSZ)0xffff0026L)
+#define WC_VALUESET ((PSZ)0xffff0027L)
+#define WC_NOTEBOOK ((PSZ)0xffff0028L)
+
+// Class styles.
+inline constexpr ULONG CS_MOVENOTIFY = 0x00000001;
+inline constexpr ULONG CS_SIZEREDRAW = 0x00000004;
+inline constexpr ULONG CS_HITTEST = 0x00000008;
+inline constexpr ULONG CS_PUBLIC = 0x00000010;
+inline constexpr ULONG CS_FRAME = 0x00000020;
+inline constexpr ULONG CS_CLIPCHILDREN = 0x20000000;
+inline constexpr ULONG CS_CLIPSIBLINGS = 0x10000000;
+inline constexpr ULONG CS_PARENTCLIP = 0x08000000;
+inline constexpr ULONG CS_SAVEBITS = 0x04000000;
+inline constexpr ULONG CS_SYNCPAINT = 0x02000000;
+
+// Window styles.
+inline constexpr ULONG WS_VISIBLE = 0x80000000;
+inline constexpr ULONG WS_DISABLED = 0x40000000;
+inline constexpr ULONG WS_CLIPCHILDREN = 0x20000000;
+inline constexpr ULONG WS_CLIPSIBLINGS = 0x10000000;
+inline constexpr ULONG WS_PARENTCLIP = 0x08000000;
+inline constexpr ULONG WS_SAVEBITS = 0x04000000;
+inline constexpr ULONG WS_SYNCPAINT = 0x02000000;
+inline constexpr ULONG WS_MINIMIZED = 0x01000000;
+inline constexpr ULONG WS_MAXIMIZED = 0x00800000;
+inline constexpr ULONG WS_ANIMATE = 0x00400000;
+inline constexpr ULONG WS_GROUP = 0x00010000;
+inline constexpr ULONG WS_TABSTOP = 0x00020000;
+inline constexpr ULONG WS_MULTISELECT = 0x00040000;
+
+// Frame styles.
+inline constexpr ULONG FS_ICON = 0x00000001;
+inline constexpr ULONG FS_ACCELTABLE = 0x00000002;
+inline constexpr ULONG FS_SHELLPOSITION = 0x00000004;
+inline constexpr ULONG FS_TASKLIST = 0x00000008;
+inline constexpr ULONG FS_NOBYTEALIGN = 0x00000010;
+inline constexpr ULONG FS_NOMOVEWITHOWNER = 0x00000020;
+inline constexpr ULONG FS_SYSMODAL = 0x00000040;
+inline constexpr ULONG FS_DLGBORDER = 0x00000080;
+inline constexpr ULONG FS_BORDER = 0x00000100;
+inline constexpr ULONG FS_SCREENALIGN = 0x00000200;
+inline constexpr ULONG FS_MOUSEALIGN = 0x00000400;
+inline constexpr ULONG FS_SIZEBORDER = 0x00000800;
+inline constexpr ULONG FS_AUTOICON = 0x00001000;
+
+// Frame creation flags.
+inline constexpr ULONG FCF_TITLEBAR = 0x00000001;
+inline constexpr ULONG FCF_SYSMENU = 0x00000002;
+inline constexpr ULONG FCF_MENU = 0x00000004;
+inline constexpr ULONG FCF_SIZEBORDER = 0x00000008;
+inline constexpr ULONG FCF_MINBUTTON = 0x00000010;
+inline constexpr ULONG FCF_MAXBUTTON = 0x00000020;
+inline constexpr ULONG FCF_MINMAX = 0x00000030;
+inline constexpr ULONG FCF_VERTSCROLL = 0x00000040;
+inline constexpr ULONG FCF_HORZSCROLL = 0x00000080;
+inline constexpr ULONG FCF_DLGBORDER = 0x00000100;
+inline constexpr ULONG FCF_BORDER = 0x00000200;
+inline constexpr ULONG FCF_SHELLPOSITION = 0x00000400;
+inline constexpr ULONG FCF_TASKLIST = 0x00000800;
+inline constexpr ULONG FCF_NOBYTEALIGN = 0x00001000;
+inline constexpr ULONG FCF_NOMOVEWITHOWNER = 0x00002000;
+inline constexpr ULONG FCF_ICON = 0x00004000;
+inline constexpr ULONG FCF_ACCELTABLE = 0x00008000;
+inline constexpr ULONG FCF_SYSMODAL = 0x00010000;
+inline constexpr ULONG FCF_SCREENALIGN = 0x00020000;
+inline constexpr ULONG FCF_MOUSEALIGN = 0x00040000;
+inline constexpr ULONG FCF_HIDEBUTTON = 0x01000000;
+inline constexpr ULONG FCF_HIDEMAX = 0x01000020;
+inline constexpr ULONG FCF_CLOSEBUTTON = 0x04000000;
+inline constexpr ULONG FCF_AUTOICON = 0x40000000;
+inline constexpr ULONG FCF_STANDARD = 0x0000CC3F;
+
+// Frame control ids.
+inline constexpr ULONG FID_SYSMENU = 0x8002;
+inline constexpr ULONG FID_TITLEBAR = 0x8003;
+inline constexpr ULONG FID_MINMAX = 0x8004;
+inline constexpr ULONG FID_MENU = 0x8005;
+inline constexpr ULONG FID_VERTSCROLL = 0x8006;
+inline constexpr ULONG FID_HORZSCROLL = 0x8007;
+inline constexpr ULONG FID_CLIENT = 0x8008;
+
+// Static styles (combined with the DT_* flags of pmgpi.h).
+inline constexpr ULONG SS_TEXT = 0x0001;
+inline constexpr ULONG SS_GROUPBOX = 0x0002;
+inline constexpr ULONG SS_ICON = 0x0003;
+inline constexpr ULONG SS_BITMAP = 0x0004;
+inline constexpr ULONG SS_FGNDRECT = 0x0005;
+inline constexpr ULONG SS_HALFTONERECT = 0x0006;
+inline constexpr ULONG SS_BKGNDRECT = 0x0007;
+inline constexpr ULONG SS_FGNDFRAME = 0x0008;
+inline constexpr ULONG SS_HALFTONEFRAME = 0x0009;
+inline constexpr ULONG SS_BKGNDFRAME = 0x000A;
+inline constexpr ULONG SS_SYSICON = 0x000B;
+inline constexpr ULONG SS_AUTOSIZE = 0x0040;
+
+// Buttons.
+inline constexpr ULONG BS_PUSHBUTTON = 0x0000;
+inline constexpr ULONG BS_CHECKBOX = 0x0001;
+inline constexpr ULONG BS_AUTOCHECKBOX = 0x0002;
+inline constexpr ULONG BS_RADIOBUTTON = 0x0003;
+inline constexpr ULONG BS_AUTORADIOBUTTON = 0x0004;
+inline constexpr ULONG BS_3STATE = 0x0005;
+inline constexpr ULONG BS_AUTO3STATE = 0x0006;
+inline constexpr ULONG BS_USERBUTTON = 0x0007;
+inline constexpr ULONG BS_PRIMARYSTYLES = 0x000F;
+inline constexpr ULONG BS_BITMAP = 0x0040;
+inline constexpr ULONG BS_ICON = 0x0080;
+inline constexpr ULONG BS_HELP = 0x0100;
+inline constexpr ULONG BS_SYSCOMMAND = 0x0200;
+inline constexpr ULONG BS_DEFAULT = 0x0400;
+inline constexpr ULONG BS_NOPOINTERFOCUS = 0x0800;
+inline constexpr ULONG BS_NOBORDER = 0x1000;
+inline constexpr ULONG BS_NOCURSORSELECT = 0x2000;
+inline constexpr ULONG BS_AUTOSIZE = 0x4000;
+inline constexpr ULONG BM_CLICK = 0x0120;
+inline constexpr ULONG BM_QUERYHILITE = 0x0121;
+inline constexpr ULONG BM_SETHILITE = 0x0122;
+inline constexpr ULONG BM_QUERYCHECKINDEX = 0x0123;
+inline constexpr ULONG BM_QUERYCHECK = 0x0124;
+inline constexpr ULONG BM_SETCHECK = 0x0125;
+inline constexpr ULONG BM_SETDEFAULT = 0x0126;
+inline constexpr ULONG BN_CLICKED = 1;
+inline constexpr ULONG BN_DBLCLICKED = 2;
+inline constexpr ULONG BN_PAINT = 3;
+inline constexpr ULONG CMDSRC_PUSHBUTTON = 1;
+inline constexpr ULONG CMDSRC_MENU = 2;
+inline constexpr ULONG CMDSRC_ACCELERATOR = 3;
+inline constexpr ULONG CMDSRC_FONTDLG = 4;
+inline constexpr ULONG CMDSRC_FILEDLG = 5;
+inline constexpr ULONG CMDSRC_OTHER = 0;
+
+// Title bars.
+inline constexpr ULONG TBM_SETHILITE = 0x01E3;
+inline constexpr ULONG TBM_QUERYHILITE = 0x01E4;
+
+// System commands.
+inline constexpr ULONG SC_SIZE = 0x8000;
+inline constexpr ULONG SC_MOVE = 0x8001;
+inline constexpr ULONG SC_MINIMIZE = 0x8002;
+inline constexpr ULONG SC_MAXIMIZE = 0x8003;
+inline constexpr ULONG SC_CLOSE = 0x8004;
+inline constexpr ULONG SC_NEXT = 0x8005;
+inline constexpr ULONG SC_APPMENU = 0x8006;
+inline constexpr ULONG SC_SYSMENU = 0x8007;
+inline constexpr ULONG SC_RESTORE = 0x8008;
+inline constexpr ULONG SC_HIDE = 0x8011;
+
+// ---- Messages -------------------------------------------------------------
+
+inline constexpr ULONG WM_NULL = 0x0000;
+inline constexpr ULONG WM_CREATE = 0x0001;
+inline constexpr ULONG WM_DESTROY = 0x0002;
+inline constexpr ULONG WM_ENABLE = 0x0004;
+inline constexpr ULONG WM_SHOW = 0x0005;
+inline constexpr ULONG WM_MOVE = 0x0006;
+inline constexpr ULONG WM_SIZE = 0x0007;
+inline constexpr ULONG WM_ADJUSTWINDOWPOS = 0x0008;
+inline constexpr ULONG WM_CALCVALIDRECTS = 0x0009;
+inline constexpr ULONG WM_SETWINDOWPARAMS = 0x000A;
+inline constexpr ULONG WM_QUERYWINDOWPARAMS = 0x000B;
+inline constexpr ULONG WM_HITTEST = 0x000C;
+inline constexpr ULONG WM_ACTIVATE = 0x000D;
+inline constexpr ULONG WM_SETFOCUS = 0x000F;
+inline constexpr ULONG WM_SETSELECTION = 0x0010;
+inline constexpr ULONG WM_COMMAND = 0x0020;
+inline constexpr ULONG WM_SYSCOMMAND = 0x0021;
+inline constexpr ULONG WM_HELP = 0x0022;
+inline constexpr ULONG WM_PAINT = 0x0023;
+inline constexpr ULONG WM_TIMER = 0x0024;
+inline constexpr ULONG WM_SEM1 = 0x0025;
+inline constexpr ULONG WM_SEM2 = 0x0026;
+inline constexpr ULONG WM_SEM3 = 0x0027;
+inline constexpr ULONG WM_SEM4 = 0x0028;
+inline constexpr ULONG WM_CLOSE = 0x0029;
+inline constexpr ULONG WM_QUIT = 0x002A;
+inline constexpr ULONG WM_SYSCOLORCHANGE = 0x002B;
+inline constexpr ULONG WM_SYSVALUECHANGED = 0x002D;
+inline constexpr ULONG WM_PRESPARAMCHANGED = 0x002F;
+inline constexpr ULONG WM_CONTROL = 0x0030;
+inline constexpr ULONG WM_VSCROLL = 0x0031;
+inline constexpr ULONG WM_HSCROLL = 0x0032;
+inline constexpr ULONG WM_INITMENU = 0x0033;
+inline constexpr ULONG WM_MENUSELECT = 0x0034;
+inline constexpr ULONG WM_MENUEND = 0x0035;
+inline constexpr ULONG WM_DRAWITEM = 0x0036;
+inline constexpr ULONG WM_MEASUREITEM = 0x0037;
+inline constexpr ULONG WM_CONTROLPOINTER = 0x0038;
+inline constexpr ULONG WM_QUERYDLGCODE = 0x003A;
+inline constexpr ULONG WM_INITDLG = 0x003B;
+inline constexpr ULONG WM_FORMATFRAME = 0x0041;
+inline constexpr ULONG WM_UPDATEFRAME = 0x0042;
+inline constexpr ULONG WM_FOCUSCHANGE = 0x0043;
+inline constexpr ULONG WM_TRACKFRAME = 0x0045;
+inline constexpr ULONG WM_MINMAXFRAME = 0x0046;
+inline constexpr ULONG WM_QUERYTRACKINFO = 0x004C;
+inline constexpr ULONG WM_QUERYBORDERSIZE = 0x004D;
+inline constexpr ULONG WM_ERASEBACKGROUND = 0x004F;
+inline constexpr ULONG WM_QUERYFRAMECTLCOUNT = 0x0059;
+inline constexpr ULONG WM_MOUSEMOVE = 0x0070;
+inline constexpr ULONG WM_BUTTON1DOWN = 0x0071;
+inline constexpr ULONG WM_BUTTON1UP = 0x0072;
+inline constexpr ULONG WM_BUTTON1DBLCLK = 0x0073;
+inline constexpr ULONG WM_BUTTON2DOWN = 0x0074;
+inline constexpr ULONG WM_BUTTON2UP = 0x0075;
+inline constexpr ULONG WM_BUTTON2DBLCLK = 0x0076;
+inline constexpr ULONG WM_BUTTON3DOWN = 0x0077;
+inline constexpr ULONG WM_BUTTON3UP = 0x0078;
+inline constexpr ULONG WM_BUTTON3DBLCLK = 0x0079;
+inline constexpr ULONG WM_CHAR = 0x007A;
+inline constexpr ULONG WM_MOUSEENTER = 0x041E;
+inline constexpr ULONG WM_MOUSELEAVE = 0x041F;
+inline constexpr ULONG WM_CONTEXTMENU = 0x0424;
+inline constexpr ULONG WM_USER = 0x1000;
+
+// WinPeekMsg options.
+inline constexpr ULONG PM_NOREMOVE = 0x0000;
+inline constexpr ULONG PM_REMOVE = 0x0001;
+
+// Timers: ids up to TID_USERMAX belong to the application.
+inline constexpr ULONG TID_USERMAX = 0x7FFF;
+
+// Keyboard flags of WM_CHAR (low word of mp1) and virtual keys.
+inline constexpr USHORT KC_NONE = 0x0000;
+inline constexpr USHORT KC_CHAR = 0x0001;
+inline constexpr USHORT KC_VIRTUALKEY = 0x0002;
+inline constexpr USHORT KC_SCANCODE = 0x0004;
+inline constexpr USHORT KC_SHIFT = 0x0008;
+inline constexpr USHORT KC_CTRL = 0x0010;
+inline constexpr USHORT KC_ALT = 0x0020;
+inline constexpr USHORT KC_KEYUP = 0x0040;
+inline constexpr USHORT KC_PREVDOWN = 0x0080;
+inline constexpr USHORT KC_LONEKEY = 0x0100;
+inline constexpr USHORT KC_DEADKEY = 0x0200;
+inline constexpr USHORT KC_COMPOSITE = 0x0400;
+inline constexpr USHORT KC_INVALIDCOMP = 0x0800;
+inline constexpr USHORT KC_TOGGLE = 0x1000;
+inline constexpr USHORT KC_INVALIDCHAR = 0x2000;
+inline constexpr USHORT VK_BUTTON1 = 0x01;
+inline constexpr USHORT VK_BUTTON2 = 0x02;
+inline constexpr USHORT VK_BUTTON3 = 0x03;
+inline constexpr USHORT VK_BREAK = 0x04;
+inline constexpr USHORT VK_BACKSPACE = 0x05;
+inline constexpr USHORT VK_TAB = 0x06;
+inline constexpr USHORT VK_BACKTAB = 0x07;
+inline constexpr USHORT VK_NEWLINE = 0x08;
+inline constexpr USHORT VK_SHIFT = 0x09;
+inline constexpr USHORT VK_CTRL = 0x0A;
+inline constexpr USHORT VK_ALT = 0x0B;
+inline constexpr USHORT VK_ALTGRAF = 0x0C;
+inline constexpr USHORT VK_PAUSE = 0x0D;
+inline constexpr USHORT VK_CAPSLOCK = 0x0E;
+inline constexpr USHORT VK_ESC = 0x0F;
+inline constexpr USHORT VK_SPACE = 0x10;
+inline constexpr USHORT VK_PAGEUP = 0x11;
+inline constexpr USHORT VK_PAGEDOWN = 0x12;
+inline constexpr USHORT VK_END = 0x13;
+inline constexpr USHORT VK_HOME = 0x14;
+inline constexpr USHORT VK_LEFT = 0x15;
+inline constexpr USHORT VK_UP = 0x16;
+inline constexpr USHORT VK_RIGHT = 0x17;
+inline constexpr USHORT VK_DOWN = 0x18;
+inline constexpr USHORT VK_PRINTSCRN = 0x19;
+inline constexpr USHORT VK_INSERT = 0x1A;
+inline constexpr USHORT VK_DELETE = 0x1B;
+inline constexpr USHORT VK_SCRLLOCK = 0x1C;
+inline constexpr USHORT VK_NUMLOCK = 0x1D;
+inline constexpr USHORT VK_ENTER = 0x1E;
+inline constexpr USHORT VK_SYSRQ = 0x1F;
+inline constexpr USHORT VK_F1 = 0x20;
+inline constexpr USHORT VK_F2 = 0x21;
+inline constexpr USHORT VK_F3 = 0x22;
+inline constexpr USHORT VK_F4 = 0x23;
+inline constexpr USHORT VK_F5 = 0x24;
+inline constexpr USHORT VK_F6 = 0x25;
+inline constexpr USHORT VK_F7 = 0x26;
+inline constexpr USHORT VK_F8 = 0x27;
+inline constexpr USHORT VK_F9 = 0x28;
+inline constexpr USHORT VK_F10 = 0x29;
+inline constexpr USHORT VK_F11 = 0x2A;
+inline constexpr USHORT VK_F12 = 0x2B;
+
+// Hit-test results.
+inline constexpr LONG HT_NORMAL = 0;
+inline constexpr LONG HT_TRANSPARENT = -1;
+inline constexpr LONG HT_DISCARD = -2;
+inline constexpr LONG HT_ERROR = -3;
+
+// ---- Window relations, words, positions -----------------------------------
+
+inline constexpr HWND HWND_TOP = 3;
+inline constexpr HWND HWND_BOTTOM = 4;
+
+inline constexpr LONG QW_NEXT = 0;
+inline constexpr LONG QW_PREV = 1;
+inline constexpr LONG QW_TOP = 2;
+inline constexpr LONG QW_BOTTOM = 3;
+inline constexpr LONG QW_OWNER = 4;
+inline constexpr LONG QW_PARENT = 5;
+inline constexpr LONG QW_NEXTTOP = 6;
+inline constexpr LONG QW_PREVTOP = 7;
+inline constexpr LONG QW_FRAMEOWNER = 8;
+
+// Window word indexes: 0 and up are the class's own words; the negative ones
+// are the system's.
+inline constexpr LONG QWL_USER = 0;
+inline constexpr LONG QWP_USER = 0;
+inline constexpr LONG QWS_USER = 0;
+inline constexpr LONG QWS_ID = -1;
+inline constexpr LONG QWL_STYLE = -2;
+inline constexpr LONG QWP_PFNWP = -3;
+inline constexpr LONG QWL_HMQ = -4;
+
+inline constexpr ULONG SWP_SIZE = 0x0001;
+inline constexpr ULONG SWP_MOVE = 0x0002;
+inline constexpr ULONG SWP_ZORDER = 0x0004;
+inline constexpr ULONG SWP_SHOW = 0x0008;
+inline constexpr ULONG SWP_HIDE = 0x0010;
+inline constexpr ULONG SWP_NOREDRAW = 0x0020;
+inline constexpr ULONG SWP_NOADJUST = 0x0040;
+inline constexpr ULONG SWP_ACTIVATE = 0x0080;
+inline constexpr ULONG SWP_DEACTIVATE = 0x0100;
+inline constexpr ULONG SWP_EXTSTATECHANGE = 0x0200;
+inline constexpr ULONG SWP_MINIMIZE = 0x0400;
+inline constexpr ULONG SWP_MAXIMIZE = 0x0800;
+inline constexpr ULONG SWP_RESTORE = 0x1000;
+inline constexpr ULONG SWP_FOCUSACTIVATE = 0x2000;
+inline constexpr ULONG SWP_FOCUSDEACTIVATE = 0x4000;
+inline constexpr ULONG SWP_NOAUTOCLOSE = 0x8000;
+
+// ---- System values, pointers, presentation parameters, alarms --------------
+
+inline constexpr LONG SV_SWAPBUTTON = 0;
+inline constexpr LONG SV_DBLCLKTIME = 1;
+inline constexpr LONG SV_CXDBLCLK = 2;
+inline constexpr LONG SV_CYDBLCLK = 3;
+inline constexpr LONG SV_CXSIZEBORDER = 4;
+inline constexpr LONG SV_CYSIZEBORDER = 5;
+inline constexpr LONG SV_ALARM = 6;
+inline constexpr LONG SV_CURSORRATE = 9;
+inline constexpr LONG SV_FIRSTSCROLLRATE = 10;
+inline constexpr LONG SV_SCROLLRATE = 11;
+inline constexpr LONG SV_NUMBEREDLISTS = 12;
+inline constexpr LONG SV_WARNINGFREQ = 13;
+inline constexpr LONG SV_NOTEFREQ = 14;
+inline constexpr LONG SV_ERRORFREQ = 15;
+inline constexpr LONG SV_WARNINGDURATION = 16;
+inline constexpr LONG SV_NOTEDURATION = 17;
+inline constexpr LONG SV_ERRORDURATION = 18;
+inline constexpr LONG SV_CXSCREEN = 20;
+inline constexpr LONG SV_CYSCREEN = 21;
+inline constexpr LONG SV_CXVSCROLL = 22;
+inline constexpr LONG SV_CYHSCROLL = 23;
+inline constexpr LONG SV_CYVSCROLLARROW = 24;
+inline constexpr LONG SV_CXHSCROLLARROW = 25;
+inline constexpr LONG SV_CXBORDER = 26;
+inline constexpr LONG SV_CYBORDER = 27;
+inline constexpr LONG SV_CXDLGFRAME = 28;
+inline constexpr LONG SV_CYDLGFRAME = 29;
+inline constexpr LONG SV_CYTITLEBAR = 30;
+inline constexpr LONG SV_CYVSLIDER = 31;
+inline constexpr LONG SV_CXHSLIDER = 32;
+inline constexpr LONG SV_CXMINMAXBUTTON = 33;
+inline constexpr LONG SV_CYMINMAXBUTTON = 34;
+inline constexpr LONG SV_CYMENU = 35;
+inline constexpr LONG SV_CXFULLSCREEN = 36;
+inline constexpr LONG SV_CYFULLSCREEN = 37;
+inline constexpr LONG SV_CXICON = 38;
+inline constexpr LONG SV_CYICON = 39;
+inline constexpr LONG SV_CXPOINTER = 40;
+inline constexpr LONG SV_CYPOINTER = 41;
+inline constexpr LONG SV_DEBUG = 42;
+inline constexpr LONG SV_CMOUSEBUTTONS = 43;
+inline constexpr LONG SV_POINTERLEVEL = 44;
+inline constexpr LONG SV_CURSORLEVEL = 45;
+inline constexpr LONG SV_TRACKRECTLEVEL = 46;
+inline constexpr LONG SV_CTIMERS = 47;
+inline constexpr LONG SV_MOUSEPRESENT = 48;
+inline constexpr LONG SV_CXBYTEALIGN = 49;
+inline constexpr LONG SV_CYBYTEALIGN = 50;
+inline constexpr LONG SV_CSYSVALUES = 51;
+
+inline constexpr LONG SPTR_ARROW = 1;
+inline constexpr LONG SPTR_TEXT = 2;
+inline constexpr LONG SPTR_WAIT = 3;
+inline constexpr LONG SPTR_SIZE = 4;
+inline constexpr LONG SPTR_MOVE = 5;
+inline constexpr LONG SPTR_SIZENWSE = 6;
+inline constexpr LONG SPTR_SIZENESW = 7;
+inline constexpr LONG SPTR_SIZEWE = 8;
+inline constexpr LONG SPTR_SIZENS = 9;
+inline constexpr LONG SPTR_APPICON = 10;
+inline constexpr LONG SPTR_ICONINFORMATION = 11;
+inline constexpr LONG SPTR_ICONQUESTION = 12;
+inline constexpr LONG SPTR_ICONERROR = 13;
+inline constexpr LONG SPTR_ICONWARNING = 14;
+inline constexpr LONG SPTR_ILLEGAL = 18;
+inline constexpr LONG SPTR_FILE = 19;
+inline constexpr LONG SPTR_FOLDER = 20;
+inline constexpr LONG SPTR_MULTFILE = 21;
+inline constexpr LONG SPTR_PROGRAM = 22;
+inline constexpr LONG SPTR_CPTR = 22;
+
+inline constexpr ULONG PP_FOREGROUNDCOLOR = 1;
+inline constexpr ULONG PP_FOREGROUNDCOLORINDEX = 2;
+inline constexpr ULONG PP_BACKGROUNDCOLOR = 3;
+inline constexpr ULONG PP_BACKGROUNDCOLORINDEX = 4;
+inline constexpr ULONG PP_HILITEFOREGROUNDCOLOR = 5;
+inline constexpr ULONG PP_HILITEFOREGROUNDCOLORINDEX = 6;
+inline constexpr ULONG PP_HILITEBACKGROUNDCOLOR = 7;
+inline constexpr ULONG PP_HILITEBACKGROUNDCOLORINDEX = 8;
+inline constexpr ULONG PP_DISABLEDFOREGROUNDCOLOR = 9;
+inline constexpr ULONG PP_DISABLEDFOREGROUNDCOLORINDEX = 10;
+inline constexpr ULONG PP_DISABLEDBACKGROUNDCOLOR = 11;
+inline constexpr ULONG PP_DISABLEDBACKGROUNDCOLORINDEX = 12;
+inline constexpr ULONG PP_BORDERCOLOR = 13;
+inline constexpr ULONG PP_BORDERCOLORINDEX = 14;
+inline constexpr ULONG PP_FONTNAMESIZE = 15;
+inline constexpr ULONG PP_FONTHANDLE = 16;
+inline constexpr ULONG PP_USER = 0x8000;
+inline constexpr ULONG QPF_NOINHERIT = 0x0001;
+inline constexpr ULONG QPF_ID1COLORINDEX = 0x0002;
+inline constexpr ULONG QPF_ID2COLORINDEX = 0x0004;
+inline constexpr ULONG QPF_PURERGBCOLOR = 0x0008;
+
+inline constexpr ULONG WA_WARNING = 0;
+inline constexpr ULONG WA_NOTE = 1;
+inline constexpr ULONG WA_ERROR = 2;
+
+// ---- Message boxes ---------------------------------------------------------
+
+inline constexpr ULONG MB_OK = 0x0000;
+inline constexpr ULONG MB_OKCANCEL = 0x0001;
+inline constexpr ULONG MB_RETRYCANCEL = 0x0002;
+inline constexpr ULONG MB_ABORTRETRYIGNORE = 0x0003;
+inline constexpr ULONG MB_YESNO = 0x0004;
+inline constexpr ULONG MB_YESNOCANCEL = 0x0005;
+inline constexpr ULONG MB_CANCEL = 0x0006;
+inline constexpr ULONG MB_ENTER = 0x0007;
+inline constexpr ULONG MB_ENTERCANCEL = 0x0008;
+inline constexpr ULONG MB_NOICON = 0x0000;
+inline constexpr ULONG MB_ICONQUESTION = 0x0010;
+inline constexpr ULONG MB_ICONEXCLAMATION = 0x0020;
+inline constexpr ULONG MB_ICONASTERISK = 0x0030;
+inline constexpr ULONG MB_ICONHAND = 0x0040;
+inline constexpr ULONG MB_QUERY = MB_ICONQUESTION;
+inline constexpr ULONG MB_WARNING = MB_ICONEXCLAMATION;
+inline constexpr ULONG MB_INFORMATION = MB_ICONASTERISK;
+inline constexpr ULONG MB_CRITICAL = MB_ICONHAND;
+inline constexpr ULONG MB_ERROR = MB_ICONHAND;
+inline constexpr ULONG MB_DEFBUTTON1 = 0x0000;
+inline constexpr ULONG MB_DEFBUTTON2 = 0x0100;
+inline constexpr ULONG MB_DEFBUTTON3 = 0x0200;
+inline constexpr ULONG MB_APPLMODAL = 0x0000;
+inline constexpr ULONG MB_SYSTEMMODAL = 0x1000;
+inline constexpr ULONG MB_HELP = 0x2000;
+inline constexpr ULONG MB_MOVEABLE = 0x4000;
+inline constexpr ULONG MB_NONMODAL = 0x8000;
+inline constexpr ULONG MBID_OK = 1;
+inline constexpr ULONG MBID_CANCEL = 2;
+inline constexpr ULONG MBID_ABORT = 3;
+inline constexpr ULONG MBID_RETRY = 4;
+inline constexpr ULONG MBID_IGNORE = 5;
+inline constexpr ULONG MBID_YES = 6;
+inline constexpr ULONG MBID_NO = 7;
+inline constexpr ULONG MBID_HELP = 8;
+inline constexpr ULONG MBID_ENTER = 9;
+inline constexpr ULONG MBID_ERROR = 0xFFFF;
+
+// ---- Functions --------------------------------------------------------------
+
+// Anchor blocks and queues.
+HAB WinInitialize(ULONG flOptions);
+BOOL WinTerminate(HAB hab);
+HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
+BOOL WinDestroyMsgQueue(HMQ hmq);
+HAB WinQueryAnchorBlock(HWND hwnd);
+
+// Messages.
+BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast);
+BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast, ULONG fl);
+MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg);
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+BOOL WinInSendMsg(HAB hab);
+ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout);
+BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
+
+// Classes and windows.
+BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
+BOOL WinQueryClassInfo(HAB hab, PCSZ pszClassName, PCLASSINFO pClassInfo);
+LONG WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch);
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx, LONG cy,
+                     HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams);
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
+                        ULONG flClientStyle, HMODULE hmod, ULONG idResources, PHWND phwndClient);
+BOOL WinDestroyWindow(HWND hwnd);
+BOOL WinIsWindow(HAB hab, HWND hwnd);
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Window words.
+ULONG WinQueryWindowULong(HWND hwnd, LONG index);
+BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul);
+USHORT WinQueryWindowUShort(HWND hwnd, LONG index);
+BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT us);
+PVOID WinQueryWindowPtr(HWND hwnd, LONG index);
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p);
+BOOL WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask);
+
+// The window tree.
+HWND WinQueryWindow(HWND hwnd, LONG cmd);
+BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw);
+BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner);
+BOOL WinIsChild(HWND hwnd, HWND hwndParent);
+HWND WinWindowFromID(HWND hwndParent, ULONG id);
+HENUM WinBeginEnumWindows(HWND hwnd);
+HWND WinGetNextWindow(HENUM henum);
+BOOL WinEndEnumWindows(HENUM henum);
+HWND WinQueryDesktopWindow(HAB hab, HDC hdc);
+HWND WinQueryObjectWindow(HWND hwndDesktop);
+
+// Geometry and state.
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);
+BOOL WinQueryWindowRect(HWND hwnd, PRECTL prclDest);
+BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt);
+HWND WinWindowFromPoint(HWND hwnd, PPOINTL pptl, BOOL fChildren);
+BOOL WinShowWindow(HWND hwnd, BOOL fShow);
+BOOL WinIsWindowVisible(HWND hwnd);
+BOOL WinEnableWindow(HWND hwnd, BOOL fEnable);
+BOOL WinIsWindowEnabled(HWND hwnd);
+BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
+LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer);
+LONG WinQueryWindowTextLength(HWND hwnd);
+
+// Invalid regions (kept as rectangles in window coordinates).
+BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);
+BOOL WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);
+BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
+
+// Focus, activation, capture, keyboard state.
+BOOL WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus);
+HWND WinQueryFocus(HWND hwndDesktop);
+HWND WinQueryActiveWindow(HWND hwndDesktop);
+BOOL WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
+BOOL WinSetCapture(HWND hwndDesktop, HWND hwnd);
+HWND WinQueryCapture(HWND hwndDesktop);
+LONG WinGetKeyState(HWND hwndDesktop, LONG vkey);
+LONG WinGetPhysKeyState(HWND hwndDesktop, LONG sc);
+
+// System values.
+LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
+BOOL WinSetSysValue(HWND hwndDesktop, LONG iSysValue, LONG lValue);
+
+// The task list.
+HSWITCH WinAddSwitchEntry(const SWCNTRL* pswctl);
+ULONG WinRemoveSwitchEntry(HSWITCH hsw);
+HSWITCH WinQuerySwitchHandle(HWND hwnd, PID pid);
+ULONG WinQuerySwitchEntry(HSWITCH hsw, PSWCNTRL pswctl);
+ULONG WinChangeSwitchEntry(HSWITCH hsw, const SWCNTRL* pswctl);
+
+// Presentation parameters.
+BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam);
+ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf, PVOID pbBuf, ULONG fs);
+BOOL WinRemovePresParam(HWND hwnd, ULONG id);
+
+// Pointers.
+HPOINTER WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
+BOOL WinDestroyPointer(HPOINTER hptr);
+HPOINTER WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy);
+BOOL WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
+HPOINTER WinQueryPointer(HWND hwndDesktop);
+BOOL WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
+BOOL WinSetPointerPos(HWND hwndDesktop, LONG x, LONG y);
+
+// Alarms (DosBeep with the system's frequency and duration for the kind)
+// and message boxes.
+BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle);

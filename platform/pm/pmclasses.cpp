@@ -1,0 +1,463 @@
+// The default window procedure and the predefined classes that frames and
+// message boxes are made of: frame "#1", button "#3", menu "#4", static "#5",
+// title bar "#9". Further classes join the table in register_system_classes.
+#include <algorithm>
+
+#include "pmint.h"
+
+namespace pm {
+
+namespace {
+
+struct FrameData : CtlData {
+    ULONG fcf = 0;
+    int buttons = 0;        // buttons in the min/max control
+    HWND titlebar = 0;      // stays known when the toolkit reparents it
+    std::vector<HWND> hidden_by_minimize;
+};
+
+struct ButtonData : CtlData {
+    bool pressed = false;
+    bool hilite = false;
+    bool isdefault = false;
+    USHORT check = 0;
+};
+
+struct TitleData : CtlData {
+    bool hilite = false;
+};
+
+template <class T>
+T* ctl_of(HWND hwnd) {
+    Window* w = find(hwnd);
+    return w ? dynamic_cast<T*>(w->ctl.get()) : nullptr;
+}
+
+template <class T>
+void attach(HWND hwnd) {
+    auto& s = state();
+    Lock lk(s.m);
+    if (Window* w = find(hwnd); w && !dynamic_cast<T*>(w->ctl.get())) w->ctl = std::make_unique<T>();
+}
+
+LONG frame_border(ULONG style) {
+    if (style & FS_SIZEBORDER) return sysvalue(SV_CXSIZEBORDER);
+    if (style & FS_DLGBORDER) return sysvalue(SV_CXDLGFRAME);
+    if (style & FS_BORDER) return sysvalue(SV_CXBORDER);
+    return 0;
+}
+
+// ---- Buttons --------------------------------------------------------------
+
+void button_click(HWND hwnd) {
+    ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+    USHORT id = WinQueryWindowUShort(hwnd, QWS_ID);
+    HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+    switch (style & BS_PRIMARYSTYLES) {
+    case BS_AUTOCHECKBOX:
+    case BS_AUTORADIOBUTTON:
+    case BS_AUTO3STATE: {
+        auto& s = state();
+        Lock lk(s.m);
+        if (auto* b = ctl_of<ButtonData>(hwnd)) {
+            USHORT states = (style & BS_PRIMARYSTYLES) == BS_AUTO3STATE ? 3 : 2;
+            b->check = (style & BS_PRIMARYSTYLES) == BS_AUTORADIOBUTTON ? 1 : (USHORT)((b->check + 1) % states);
+        }
+    }
+        [[fallthrough]];
+    case BS_CHECKBOX:
+    case BS_RADIOBUTTON:
+    case BS_3STATE:
+        if (owner > HWND_OBJECT) WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(id, BN_CLICKED), MPFROMHWND(hwnd));
+        return;
+    default: break;
+    }
+    if (owner <= HWND_OBJECT) return;
+    if (style & BS_SYSCOMMAND)
+        WinPostMsg(owner, WM_SYSCOMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+    else if (style & BS_HELP)
+        WinPostMsg(owner, WM_HELP, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+    else
+        WinPostMsg(owner, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+}
+
+MRESULT button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    auto& s = state();
+    switch (msg) {
+    case WM_CREATE:
+        attach<ButtonData>(hwnd);
+        if (WinQueryWindowULong(hwnd, QWL_STYLE) & BS_DEFAULT) {
+            Lock lk(s.m);
+            if (auto* b = ctl_of<ButtonData>(hwnd)) b->isdefault = true;
+        }
+        return 0;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK: {
+        if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
+        if (!(WinQueryWindowULong(hwnd, QWL_STYLE) & BS_NOPOINTERFOCUS)) WinSetFocus(HWND_DESKTOP, hwnd);
+        WinSetCapture(HWND_DESKTOP, hwnd);
+        Lock lk(s.m);
+        if (auto* b = ctl_of<ButtonData>(hwnd)) b->pressed = b->hilite = true;
+        if (Window* w = find(hwnd)) invalidate_all(w, false);
+        return MRFROMLONG(TRUE);
+    }
+    case WM_MOUSEMOVE: {
+        Lock lk(s.m);
+        auto* b = ctl_of<ButtonData>(hwnd);
+        Window* w = find(hwnd);
+        if (b && w && b->pressed) {
+            SHORT x = (SHORT)SHORT1FROMMP(mp1), y = (SHORT)SHORT2FROMMP(mp1);
+            b->hilite = x >= 0 && y >= 0 && x < w->cx && y < w->cy;
+        }
+        break;
+    }
+    case WM_BUTTON1UP: {
+        bool click = false;
+        {
+            Lock lk(s.m);
+            auto* b = ctl_of<ButtonData>(hwnd);
+            Window* w = find(hwnd);
+            if (b && w && b->pressed) {
+                SHORT x = (SHORT)SHORT1FROMMP(mp1), y = (SHORT)SHORT2FROMMP(mp1);
+                click = x >= 0 && y >= 0 && x < w->cx && y < w->cy;
+                b->pressed = b->hilite = false;
+                invalidate_all(w, false);
+            }
+        }
+        if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, 0);
+        if (click) button_click(hwnd);
+        return MRFROMLONG(TRUE);
+    }
+    case WM_CHAR: {
+        USHORT fs = SHORT1FROMMP(mp1), ch = SHORT1FROMMP(mp2), vk = SHORT2FROMMP(mp2);
+        bool press = (fs & KC_VIRTUALKEY) ? (vk == VK_SPACE || vk == VK_ENTER || vk == VK_NEWLINE)
+                                          : ((fs & KC_CHAR) && (ch == ' ' || ch == '\r'));
+        if (press) {
+            if (!(fs & KC_KEYUP) && WinIsWindowEnabled(hwnd)) button_click(hwnd);
+            return MRFROMLONG(TRUE);
+        }
+        break;
+    }
+    case BM_CLICK: button_click(hwnd); return 0;
+    case BM_SETHILITE:
+    case BM_QUERYHILITE:
+    case BM_SETDEFAULT:
+    case BM_SETCHECK:
+    case BM_QUERYCHECK:
+    case BM_QUERYCHECKINDEX: {
+        Lock lk(s.m);
+        auto* b = ctl_of<ButtonData>(hwnd);
+        if (!b) return 0;
+        switch (msg) {
+        case BM_SETHILITE: {
+            bool old = b->hilite;
+            b->hilite = SHORT1FROMMP(mp1);
+            return MRFROMLONG(old);
+        }
+        case BM_QUERYHILITE: return MRFROMLONG(b->hilite);
+        case BM_SETDEFAULT: b->isdefault = SHORT1FROMMP(mp1); return MRFROMLONG(TRUE);
+        case BM_SETCHECK: {
+            USHORT old = b->check;
+            b->check = SHORT1FROMMP(mp1);
+            return MRFROMSHORT(old);
+        }
+        default: return MRFROMSHORT(b->check);
+        }
+    }
+    default: break;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// ---- Static, title bar, menu ---------------------------------------------
+
+MRESULT static_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_HITTEST) return MRFROMLONG(HT_TRANSPARENT);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT titlebar_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    auto& s = state();
+    switch (msg) {
+    case WM_CREATE: attach<TitleData>(hwnd); return 0;
+    case TBM_SETHILITE: {
+        Lock lk(s.m);
+        if (auto* t = ctl_of<TitleData>(hwnd)) t->hilite = SHORT1FROMMP(mp1);
+        if (Window* w = find(hwnd); w && visible_on_screen(w)) invalidate_all(w, false);
+        return MRFROMLONG(TRUE);
+    }
+    case TBM_QUERYHILITE: {
+        Lock lk(s.m);
+        auto* t = ctl_of<TitleData>(hwnd);
+        return MRFROMLONG(t && t->hilite);
+    }
+    default: break;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT menu_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
+
+}  // namespace
+
+// ---- Frames ---------------------------------------------------------------
+
+void format_frame(HWND frame) {
+    struct Place {
+        HWND hwnd;
+        LONG x, y, cx, cy;
+    };
+    std::vector<Place> places;
+    {
+        auto& s = state();
+        Lock lk(s.m);
+        Window* w = find_live(frame);
+        if (!w || (w->style & WS_MINIMIZED)) return;
+        auto* fd = dynamic_cast<FrameData*>(w->ctl.get());
+        HWND ctl[FID_CLIENT - FID_SYSMENU + 1] = {};
+        for (HWND c : w->children)
+            if (Window* cw = find_live(c); cw && cw->id >= FID_SYSMENU && cw->id <= FID_CLIENT && !ctl[cw->id - FID_SYSMENU])
+                ctl[cw->id - FID_SYSMENU] = c;
+        auto get = [&](ULONG id) { return ctl[id - FID_SYSMENU]; };
+        LONG b = frame_border(w->style), cx = w->cx, cy = w->cy;
+        LONG th = sysvalue(SV_CYTITLEBAR), top = cy - b;
+        HWND sys = get(FID_SYSMENU), title = get(FID_TITLEBAR), minmax = get(FID_MINMAX);
+        if (sys || title || minmax) {
+            LONG row = top - th;
+            LONG mw = (fd && fd->buttons ? fd->buttons : 2) * sysvalue(SV_CXMINMAXBUTTON);
+            LONG left = b, right = cx - b;
+            if (sys) places.push_back({sys, b, row, th, th}), left += th;
+            if (minmax) places.push_back({minmax, right - mw, row, mw, th}), right -= mw;
+            if (title) places.push_back({title, left, row, right - left, th});
+            top = row;
+        }
+        if (HWND menu = get(FID_MENU)) {
+            LONG mh = sysvalue(SV_CYMENU);
+            places.push_back({menu, b, top - mh, cx - 2 * b, mh});
+            top -= mh;
+        }
+        HWND vs = get(FID_VERTSCROLL), hs = get(FID_HORZSCROLL);
+        LONG vw = vs ? sysvalue(SV_CXVSCROLL) : 0, hh = hs ? sysvalue(SV_CYHSCROLL) : 0;
+        if (vs) places.push_back({vs, cx - b - vw, b + hh, vw, top - b - hh});
+        if (hs) places.push_back({hs, b, b, cx - 2 * b - vw, hh});
+        if (HWND client = get(FID_CLIENT)) places.push_back({client, b, b + hh, cx - 2 * b - vw, top - b - hh});
+    }
+    for (auto& p : places)
+        WinSetWindowPos(p.hwnd, 0, p.x, p.y, std::max<LONG>(p.cx, 0), std::max<LONG>(p.cy, 0), SWP_MOVE | SWP_SIZE);
+}
+
+MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    auto client = [&] { return WinWindowFromID(hwnd, FID_CLIENT); };
+    switch (msg) {
+    case WM_CREATE: attach<FrameData>(hwnd); return 0;
+    case WM_SIZE: format_frame(hwnd); return 0;
+    case WM_FORMATFRAME:
+    case WM_UPDATEFRAME: format_frame(hwnd); return MRFROMLONG(TRUE);
+    case WM_COMMAND:
+    case WM_CONTROL:
+    case WM_HELP:
+        if (HWND c = client()) return WinSendMsg(c, msg, mp1, mp2);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case SC_CLOSE: {
+            HWND c = client();
+            WinPostMsg(c ? c : hwnd, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        case SC_MINIMIZE: WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE); return 0;
+        case SC_MAXIMIZE: WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MAXIMIZE); return 0;
+        case SC_RESTORE: WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_RESTORE); return 0;
+        case SC_HIDE: WinShowWindow(hwnd, FALSE); return 0;
+        default: return 0;
+        }
+    case WM_CLOSE:
+        if (HWND c = client()) return WinSendMsg(c, WM_CLOSE, mp1, mp2);
+        break;
+    case WM_SETWINDOWPARAMS: {
+        auto* wp = (PWNDPARAMS)PVOIDFROMMP(mp1);
+        HWND title = 0;
+        {
+            auto& s = state();
+            Lock lk(s.m);
+            if (auto* fd = ctl_of<FrameData>(hwnd); fd && find_live(fd->titlebar)) title = fd->titlebar;
+        }
+        if (wp && (wp->fsStatus & WPM_TEXT) && title) WinSetWindowText(title, wp->pszText);
+        return MRFROMLONG(TRUE);
+    }
+    case WM_MINMAXFRAME: {
+        if (HWND c = client()) WinSendMsg(c, WM_MINMAXFRAME, mp1, mp2);
+        auto* swp = (PSWP)PVOIDFROMMP(mp1);
+        std::vector<HWND> change;
+        bool minimize = swp && (swp->fl & SWP_MINIMIZE);
+        {
+            auto& s = state();
+            Lock lk(s.m);
+            Window* w = find_live(hwnd);
+            auto* fd = ctl_of<FrameData>(hwnd);
+            if (!w || !fd) return 0;
+            if (minimize) {
+                for (HWND ch : w->children)
+                    if (Window* cw = find_live(ch); cw && (cw->style & WS_VISIBLE)) change.push_back(ch);
+                fd->hidden_by_minimize = change;
+            } else {
+                change.swap(fd->hidden_by_minimize);
+            }
+        }
+        for (HWND ch : change) WinShowWindow(ch, minimize ? FALSE : TRUE);
+        return 0;
+    }
+    case WM_ACTIVATE: {
+        HWND title = 0;
+        {
+            auto& s = state();
+            Lock lk(s.m);
+            if (auto* fd = ctl_of<FrameData>(hwnd)) title = fd->titlebar;
+        }
+        if (title) WinSendMsg(title, TBM_SETHILITE, mp1, 0);
+        return 0;
+    }
+    case WM_CHAR: {
+        USHORT fs = SHORT1FROMMP(mp1), vk = SHORT2FROMMP(mp2);
+        if ((fs & KC_ALT) && (fs & KC_VIRTUALKEY) && vk == VK_F4 && !(fs & KC_KEYUP)) {
+            WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+            return MRFROMLONG(TRUE);
+        }
+        return 0;
+    }
+    default:
+        // Application messages go on to the client, so a request sent to a
+        // frame runs in the client's procedure.
+        if (msg >= WM_USER) {
+            if (HWND c = client()) return WinSendMsg(c, msg, mp1, mp2);
+            return 0;
+        }
+        break;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+void register_system_classes(State& s) {
+    struct Entry {
+        const char* name;
+        PFNWP proc;
+        ULONG style;
+        bool transparent;
+    };
+    static const Entry table[] = {
+        {"#1", frame_proc, CS_FRAME, false},   {"#3", button_proc, CS_PARENTCLIP, false},
+        {"#4", menu_proc, CS_SAVEBITS, false}, {"#5", static_proc, CS_PARENTCLIP, true},
+        {"#9", titlebar_proc, 0, false},
+    };
+    for (const Entry& e : table) s.classes[e.name] = Class{e.name, e.proc, e.style, sizeof(void*), e.transparent};
+}
+
+}  // namespace pm
+
+using namespace pm;
+
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_PAINT: WinValidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_CLOSE: {
+        HMQ hmq = WinQueryWindowULong(hwnd, QWL_HMQ);
+        if (hmq) WinPostQueueMsg(hmq, WM_QUIT, 0, 0);
+        return 0;
+    }
+    case WM_CHAR: {
+        HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+        return owner > HWND_OBJECT ? WinSendMsg(owner, msg, mp1, mp2) : 0;
+    }
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON3DOWN: {
+        HWND top;
+        {
+            auto& s = state();
+            Lock lk(s.m);
+            top = toplevel_of(hwnd);
+            if (!top || toplevel_of(s.focus) == top) return 0;
+        }
+        WinSetFocus(HWND_DESKTOP, hwnd);
+        return 0;
+    }
+    case WM_HITTEST: return MRFROMLONG(HT_NORMAL);
+    case WM_CONTROLPOINTER: return mp2;
+    case WM_SETWINDOWPARAMS: return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE: WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE)); return MRFROMLONG(TRUE);
+    default: return 0;
+    }
+}
+
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
+                        ULONG flClientStyle, HMODULE, ULONG idResources, PHWND phwndClient) {
+    ULONG fcf = pflCreateFlags ? *pflCreateFlags : 0;
+    static const std::pair<ULONG, ULONG> map[] = {
+        {FCF_SIZEBORDER, FS_SIZEBORDER},       {FCF_DLGBORDER, FS_DLGBORDER},     {FCF_BORDER, FS_BORDER},
+        {FCF_TASKLIST, FS_TASKLIST},           {FCF_SHELLPOSITION, FS_SHELLPOSITION}, {FCF_NOBYTEALIGN, FS_NOBYTEALIGN},
+        {FCF_NOMOVEWITHOWNER, FS_NOMOVEWITHOWNER}, {FCF_SYSMODAL, FS_SYSMODAL},   {FCF_SCREENALIGN, FS_SCREENALIGN},
+        {FCF_MOUSEALIGN, FS_MOUSEALIGN},       {FCF_ICON, FS_ICON},               {FCF_ACCELTABLE, FS_ACCELTABLE},
+        {FCF_AUTOICON, FS_AUTOICON},
+    };
+    ULONG fs = flStyle & ~WS_VISIBLE;
+    for (auto [f, s] : map)
+        if ((fcf & f) == f) fs |= s;
+    if (phwndClient) *phwndClient = 0;
+    HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, fs, 0, 0, 0, 0, 0, HWND_TOP, idResources, nullptr,
+                                 nullptr);
+    if (!frame) return 0;
+    int buttons = 0;
+    if (fcf & (FCF_MINBUTTON | FCF_HIDEBUTTON)) buttons++;
+    if (fcf & FCF_MAXBUTTON) buttons++;
+    if (fcf & FCF_CLOSEBUTTON) buttons++;
+    HWND title = 0;
+    if (fcf & FCF_SYSMENU) WinCreateWindow(frame, WC_MENU, "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_SYSMENU, nullptr, nullptr);
+    if (fcf & FCF_TITLEBAR)
+        title = WinCreateWindow(frame, WC_TITLEBAR, pszTitle, WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_TITLEBAR,
+                                nullptr, nullptr);
+    if (buttons) WinCreateWindow(frame, WC_MENU, "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_MINMAX, nullptr, nullptr);
+    {
+        auto& s = state();
+        Lock lk(s.m);
+        if (auto* fd = ctl_of<FrameData>(frame)) {
+            fd->fcf = fcf;
+            fd->buttons = buttons;
+            fd->titlebar = title;
+        }
+    }
+    HWND client = 0;
+    bool want_client = pszClientClass && ((((uintptr_t)pszClientClass) >> 16) == 0xFFFF || *pszClientClass);
+    if (want_client) {
+        client = WinCreateWindow(frame, pszClientClass, nullptr, flClientStyle | WS_VISIBLE, 0, 0, 0, 0, frame, HWND_BOTTOM,
+                                 FID_CLIENT, nullptr, nullptr);
+        if (!client) {
+            WinDestroyWindow(frame);
+            return 0;
+        }
+    }
+    if (phwndClient) *phwndClient = client;
+    if (fcf & FCF_TASKLIST) {
+        SWCNTRL sw{};
+        sw.hwnd = frame;
+        sw.uchVisibility = SWL_VISIBLE;
+        sw.fbJump = SWL_JUMPABLE;
+        std::string t = pszTitle ? pszTitle : "";
+        t.resize(std::min<size_t>(t.size(), MAXNAMEL));
+        std::copy(t.begin(), t.end(), sw.szSwtitle);
+        WinAddSwitchEntry(&sw);
+    }
+    if (fcf & FCF_SHELLPOSITION) {
+        static int cascade = 0;
+        LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+        LONG cx = sw * 3 / 4, cy = sh * 3 / 4;
+        int k;
+        {
+            auto& s = state();
+            Lock lk(s.m);
+            k = cascade++ % 8;
+        }
+        WinSetWindowPos(frame, 0, 24 + 24 * k, sh - cy - 24 * (k + 1), cx, cy, SWP_MOVE | SWP_SIZE);
+    }
+    if (flStyle & WS_VISIBLE) WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    return frame;
+}

@@ -1,0 +1,238 @@
+// The system queue and its routing, keyboard focus, activation, capture,
+// key state and the pointer position.
+#include "pminput.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "pmint.h"
+
+namespace pm {
+
+static HWND hit(Window* w, POINTL p) {
+    for (HWND c : w->children) {
+        Window* cw = find_live(c);
+        if (!cw || !(cw->style & WS_VISIBLE)) continue;
+        if (p.x >= cw->x && p.x < cw->x + cw->cx && p.y >= cw->y && p.y < cw->y + cw->cy) {
+            HWND d = hit(cw, POINTL{p.x - cw->x, p.y - cw->y});
+            if (d) return d;
+            auto it = state().classes.find(cw->cls);
+            if (it != state().classes.end() && it->second.transparent) return 0;
+            return c;
+        }
+    }
+    return 0;
+}
+
+static USHORT modifier_flags() {
+    auto& s = state();
+    USHORT kc = 0;
+    if (s.keys[VK_SHIFT]) kc |= KC_SHIFT;
+    if (s.keys[VK_CTRL]) kc |= KC_CTRL;
+    if (s.keys[VK_ALT]) kc |= KC_ALT;
+    return kc;
+}
+
+bool route_input(const InputEvent& ev, QMSG* out) {
+    auto& s = state();
+    if (ev.key) {
+        HWND t = 0;
+        if (Window* f = find_live(s.focus); f && f->hwnd > HWND_OBJECT && f->queue)
+            t = f->hwnd;
+        else if (Window* a = find_live(s.active); a && a->queue)
+            t = a->hwnd;
+        if (!t) return false;
+        *out = QMSG{t, WM_CHAR, MPFROMSH2CH(ev.fs, ev.repeat, ev.scancode), MPFROM2SHORT(ev.ch, ev.vk), 0, {}, 0};
+        return true;
+    }
+    Window* t = find_live(s.capture);
+    if (!t || !t->queue) {
+        Window* d = find(HWND_DESKTOP);
+        t = find_live(hit(d, ev.pt));
+    }
+    if (!t || !t->queue || (t->style & WS_DISABLED)) return false;
+    POINTL o = screen_origin(t);
+    *out = QMSG{t->hwnd, ev.msg, MPFROM2SHORT(ev.pt.x - o.x, ev.pt.y - o.y), MPFROM2SHORT(HT_NORMAL, modifier_flags()),
+                0, {}, 0};
+    return true;
+}
+
+void input_delivered(const InputEvent& ev, const QMSG& m) {
+    auto& s = state();
+    if (ev.key) {
+        s.keys[VK_SHIFT] = ev.fs & KC_SHIFT;
+        s.keys[VK_CTRL] = ev.fs & KC_CTRL;
+        s.keys[VK_ALT] = ev.fs & KC_ALT;
+        if ((ev.fs & KC_VIRTUALKEY) && ev.vk < 256 && ev.vk > VK_BUTTON3) s.keys[ev.vk] = !(ev.fs & KC_KEYUP);
+        return;
+    }
+    s.pointer = ev.pt;
+    switch (ev.msg) {
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK: s.keys[VK_BUTTON1] = true; break;
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON2DBLCLK: s.keys[VK_BUTTON2] = true; break;
+    case WM_BUTTON3DOWN:
+    case WM_BUTTON3DBLCLK: s.keys[VK_BUTTON3] = true; break;
+    case WM_BUTTON1UP: s.keys[VK_BUTTON1] = false; break;
+    case WM_BUTTON2UP: s.keys[VK_BUTTON2] = false; break;
+    case WM_BUTTON3UP: s.keys[VK_BUTTON3] = false; break;
+    default: break;
+    }
+    if (m.hwnd != s.mouse_window) {
+        HWND old = s.mouse_window;
+        s.mouse_window = m.hwnd;
+        if (Window* ow = find_live(old); ow && ow->queue)
+            ow->queue->posted.push_back(QMSG{old, WM_MOUSELEAVE, MPFROMHWND(old), MPFROMHWND(m.hwnd), now_ms(), ev.pt, 0});
+        if (Window* nw = find_live(m.hwnd); nw && nw->queue)
+            nw->queue->posted.push_back(QMSG{m.hwnd, WM_MOUSEENTER, MPFROMHWND(m.hwnd), MPFROMHWND(old), now_ms(), ev.pt, 0});
+    }
+    if (ev.msg == WM_BUTTON1DOWN || ev.msg == WM_BUTTON2DOWN || ev.msg == WM_BUTTON3DOWN) {
+        // A click brings its top-level window to the front.
+        HWND top = toplevel_of(m.hwnd);
+        if (Window* d = find(HWND_DESKTOP); top && d) {
+            std::erase(d->children, top);
+            d->children.insert(d->children.begin(), top);
+        }
+    }
+}
+
+}  // namespace pm
+
+using namespace pm;
+
+static void push_event(const InputEvent& ev) {
+    auto& s = state();
+    Lock lk(s.m);
+    s.sysq.push_back(ev);
+    notify_all_queues();
+}
+
+void pm_input_mouse(LONG x, LONG y, ULONG msg) {
+    InputEvent ev;
+    ev.msg = msg;
+    ev.pt = POINTL{x, y};
+    push_event(ev);
+}
+
+void pm_input_char(USHORT fs, USHORT ch, USHORT vk, UCHAR scancode) {
+    InputEvent ev;
+    ev.key = true;
+    ev.fs = fs;
+    ev.ch = ch;
+    ev.vk = vk;
+    ev.scancode = scancode;
+    push_event(ev);
+}
+
+bool pm_input_pending() {
+    auto& s = state();
+    Lock lk(s.m);
+    return !s.sysq.empty();
+}
+
+bool pm_headless() {
+    const char* d = std::getenv("OS2EMU_DISPLAY");
+    if (d && *d) return std::strcmp(d, "sdl") != 0;
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return !(x && *x) && !(wl && *wl);
+}
+
+// ---- Focus and activation -------------------------------------------------
+
+BOOL WinSetFocus(HWND, HWND hwndSetFocus) {
+    auto& s = state();
+    Lock lk(s.m);
+    HWND nf = hwndSetFocus ? hwndSetFocus : HWND_DESKTOP;
+    if (nf != HWND_DESKTOP && !find_live(nf)) return FALSE;
+    HWND old = s.focus;
+    if (nf == old) return TRUE;
+    s.focus = nf;
+    HWND oldframe = toplevel_of(old), newframe = toplevel_of(nf);
+    bool activate = oldframe != newframe;
+    if (activate) {
+        s.active = newframe;
+        if (Window* d = find(HWND_DESKTOP); newframe && d) {
+            std::erase(d->children, newframe);
+            d->children.insert(d->children.begin(), newframe);
+        }
+    }
+    lk.unlock();
+    if (old > HWND_OBJECT) WinSendMsg(old, WM_SETFOCUS, MPFROMHWND(nf), MPFROMLONG(FALSE));
+    if (activate) {
+        if (oldframe) WinSendMsg(oldframe, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(newframe));
+        if (newframe) WinSendMsg(newframe, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(oldframe));
+    }
+    if (nf > HWND_OBJECT) WinSendMsg(nf, WM_SETFOCUS, MPFROMHWND(old), MPFROMLONG(TRUE));
+    return TRUE;
+}
+
+HWND WinQueryFocus(HWND) {
+    auto& s = state();
+    Lock lk(s.m);
+    return find_live(s.focus) ? s.focus : 0;
+}
+
+HWND WinQueryActiveWindow(HWND) {
+    auto& s = state();
+    Lock lk(s.m);
+    return find_live(s.active) ? s.active : 0;
+}
+
+BOOL WinSetActiveWindow(HWND, HWND hwnd) {
+    HWND frame;
+    {
+        auto& s = state();
+        Lock lk(s.m);
+        frame = toplevel_of(hwnd);
+        if (!frame) return FALSE;
+        if (toplevel_of(s.focus) == frame) return TRUE;
+    }
+    return WinSetFocus(HWND_DESKTOP, frame);
+}
+
+BOOL WinSetCapture(HWND, HWND hwnd) {
+    auto& s = state();
+    Lock lk(s.m);
+    if (!hwnd) {
+        s.capture = 0;
+        return TRUE;
+    }
+    if (hwnd <= HWND_OBJECT || !find_live(hwnd)) return FALSE;
+    s.capture = hwnd;
+    return TRUE;
+}
+
+HWND WinQueryCapture(HWND) {
+    auto& s = state();
+    Lock lk(s.m);
+    return find_live(s.capture) ? s.capture : 0;
+}
+
+LONG WinGetKeyState(HWND, LONG vkey) {
+    auto& s = state();
+    Lock lk(s.m);
+    return vkey >= 0 && vkey < 256 && s.keys[vkey] ? 0x8000 : 0;
+}
+
+LONG WinGetPhysKeyState(HWND hwnd, LONG sc) { return WinGetKeyState(hwnd, sc); }
+
+BOOL WinQueryPointerPos(HWND, PPOINTL pptl) {
+    auto& s = state();
+    Lock lk(s.m);
+    if (!pptl) return FALSE;
+    *pptl = s.pointer;
+    return TRUE;
+}
+
+BOOL WinSetPointerPos(HWND, LONG x, LONG y) {
+    {
+        auto& s = state();
+        Lock lk(s.m);
+        s.pointer = POINTL{x, y};
+    }
+    pm_input_mouse(x, y, WM_MOUSEMOVE);
+    return TRUE;
+}

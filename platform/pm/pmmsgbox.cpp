@@ -1,0 +1,195 @@
+// WinMessageBox: a frame with a text and buttons and its own modal loop on
+// the calling thread.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pmgpi.h"
+#include "pminput.h"
+#include "pmint.h"
+
+using namespace pm;
+
+namespace {
+
+struct MsgBox {
+    std::vector<ULONG> ids;
+    ULONG close_answer = MBID_OK;
+    ULONG result = MBID_ERROR;
+    bool done = false;
+};
+
+const char* label(ULONG id) {
+    switch (id) {
+    case MBID_OK: return "OK";
+    case MBID_CANCEL: return "Cancel";
+    case MBID_ABORT: return "Abort";
+    case MBID_RETRY: return "Retry";
+    case MBID_IGNORE: return "Ignore";
+    case MBID_YES: return "Yes";
+    case MBID_NO: return "No";
+    case MBID_HELP: return "Help";
+    case MBID_ENTER: return "Enter";
+    default: return "";
+    }
+}
+
+std::vector<ULONG> buttons_for(ULONG style) {
+    std::vector<ULONG> b;
+    switch (style & 0x000F) {
+    case MB_OKCANCEL: b = {MBID_OK, MBID_CANCEL}; break;
+    case MB_RETRYCANCEL: b = {MBID_RETRY, MBID_CANCEL}; break;
+    case MB_ABORTRETRYIGNORE: b = {MBID_ABORT, MBID_RETRY, MBID_IGNORE}; break;
+    case MB_YESNO: b = {MBID_YES, MBID_NO}; break;
+    case MB_YESNOCANCEL: b = {MBID_YES, MBID_NO, MBID_CANCEL}; break;
+    case MB_CANCEL: b = {MBID_CANCEL}; break;
+    case MB_ENTER: b = {MBID_ENTER}; break;
+    case MB_ENTERCANCEL: b = {MBID_ENTER, MBID_CANCEL}; break;
+    default: b = {MBID_OK}; break;
+    }
+    if (style & MB_HELP) b.push_back(MBID_HELP);
+    return b;
+}
+
+// Closing the box answers as its most cautious button would.
+ULONG close_answer(const std::vector<ULONG>& ids) {
+    for (ULONG want : {MBID_CANCEL, MBID_NO})
+        if (std::find(ids.begin(), ids.end(), want) != ids.end()) return want;
+    return ids.front();
+}
+
+MRESULT msgbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    auto* mb = (MsgBox*)WinQueryWindowPtr(hwnd, QWP_USER);
+    if (mb) {
+        switch (msg) {
+        case WM_COMMAND: {
+            ULONG id = SHORT1FROMMP(mp1);
+            if (id != MBID_HELP && std::find(mb->ids.begin(), mb->ids.end(), id) != mb->ids.end()) {
+                mb->result = id;
+                mb->done = true;
+            }
+            return 0;
+        }
+        case WM_CLOSE:
+            mb->result = mb->close_answer;
+            mb->done = true;
+            return 0;
+        case WM_CHAR: {
+            USHORT fs = SHORT1FROMMP(mp1), vk = SHORT2FROMMP(mp2);
+            if ((fs & KC_VIRTUALKEY) && vk == VK_ESC && !(fs & KC_KEYUP)) {
+                mb->result = mb->close_answer;
+                mb->done = true;
+                return MRFROMLONG(TRUE);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    return frame_proc(hwnd, msg, mp1, mp2);
+}
+
+// Text extent without fonts: an average character cell of the system font.
+constexpr LONG kCharW = 7, kLineH = 16, kWrap = 60;
+
+void text_extent(const std::string& text, LONG& w, LONG& h) {
+    LONG lines = 0, widest = 0;
+    size_t start = 0;
+    for (;;) {
+        size_t nl = text.find('\n', start);
+        LONG len = (LONG)((nl == std::string::npos ? text.size() : nl) - start);
+        lines += std::max<LONG>(1, (len + kWrap - 1) / kWrap);
+        widest = std::max(widest, std::min(len, kWrap));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    w = widest * kCharW;
+    h = lines * kLineH;
+}
+
+}  // namespace
+
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle) {
+    std::string text = pszText ? pszText : "", caption = pszCaption ? pszCaption : "";
+    if (pm_headless()) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        std::fflush(stderr);
+    }
+    HAB hab;
+    {
+        auto& s = state();
+        Lock lk(s.m);
+        if (!my_queue()) return MBID_ERROR;
+        hab = my_queue()->hab;
+    }
+    MsgBox mb;
+    mb.ids = buttons_for(flStyle);
+    mb.close_answer = close_answer(mb.ids);
+
+    const LONG border = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+    const LONG title = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    const LONG bw = 80, bh = 26, gap = 8, margin = 16;
+    LONG tw, th;
+    text_extent(text, tw, th);
+    LONG nb = (LONG)mb.ids.size();
+    LONG row = nb * bw + (nb - 1) * gap;
+    LONG inner = std::max({tw, row, (LONG)200});
+    LONG cx = inner + 2 * margin + 2 * border;
+    LONG cy = 2 * border + title + margin + th + margin + bh + gap;
+
+    HWND parent = hwndParent > HWND_OBJECT && WinIsWindow(hab, hwndParent) ? hwndParent : HWND_DESKTOP;
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
+    HWND frame = WinCreateStdWindow(parent, 0, &fcf, nullptr, caption.c_str(), 0, 0, idWindow, nullptr);
+    if (!frame) return MBID_ERROR;
+    WinSetOwner(frame, hwndOwner > HWND_OBJECT ? hwndOwner : 0);
+    WinSetWindowPtr(frame, QWP_USER, &mb);
+    WinSubclassWindow(frame, msgbox_proc);
+    WinCreateWindow(frame, WC_STATIC, text.c_str(), WS_VISIBLE | SS_TEXT | DT_CENTER | DT_WORDBREAK, border + margin,
+                    border + bh + gap + margin, inner, th, frame, HWND_TOP, 0xFFFF, nullptr, nullptr);
+    ULONG def = (flStyle & MB_DEFBUTTON3) ? 2 : (flStyle & MB_DEFBUTTON2) ? 1 : 0;
+    if (def >= mb.ids.size()) def = 0;
+    LONG x = border + margin + (inner - row) / 2;
+    HWND focus = 0;
+    for (size_t i = 0; i < mb.ids.size(); i++) {
+        HWND b = WinCreateWindow(frame, WC_BUTTON, label(mb.ids[i]),
+                                 WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == def ? BS_DEFAULT : 0), x, border + gap,
+                                 bw, bh, frame, HWND_TOP, mb.ids[i], nullptr, nullptr);
+        if (i == def) focus = b;
+        x += bw + gap;
+    }
+    LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    WinSetWindowPos(frame, HWND_TOP, (sw - cx) / 2, (sh - cy) / 2, cx, cy,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+
+    // The owner's window takes no input while the box is up.
+    HWND owner_top = 0;
+    if (hwndOwner > HWND_OBJECT) {
+        owner_top = hwndOwner;
+        for (HWND p = hwndOwner; p > HWND_OBJECT; p = WinQueryWindow(p, QW_PARENT)) owner_top = p;
+        if (WinIsWindowEnabled(owner_top))
+            WinEnableWindow(owner_top, FALSE);
+        else
+            owner_top = 0;
+    }
+    HWND old_focus = WinQueryFocus(HWND_DESKTOP);
+    WinSetFocus(HWND_DESKTOP, focus ? focus : frame);
+
+    QMSG q;
+    bool quit = false;
+    while (!mb.done) {
+        if (!WinGetMsg(hab, &q, 0, 0, 0)) {
+            quit = true;
+            break;
+        }
+        WinDispatchMsg(hab, &q);
+    }
+    ULONG result = quit ? MBID_ERROR : mb.result;
+    WinSetWindowPtr(frame, QWP_USER, nullptr);
+    if (owner_top) WinEnableWindow(owner_top, TRUE);
+    WinDestroyWindow(frame);
+    if (old_focus && WinIsWindow(hab, old_focus)) WinSetFocus(HWND_DESKTOP, old_focus);
+    // The outer loop must see the quit message too.
+    if (quit) WinPostMsg(0, WM_QUIT, 0, 0);
+    return result;
+}
