@@ -194,7 +194,9 @@ TEST(WidthTable, ReadsBackAsWritten) {
         for (int s = 0; s < n; ++s) {
             ASSERT_EQ(sfxace::dcpr_wd_mn[s], c.width[s]) << "round " << round << " symbol " << s;
             ASSERT_LE(c.width[s], 11);
-            if (c.width[s]) ASSERT_EQ(sfxace::dcpr_code_mn[uint32_t(c.code[s]) << (11 - c.width[s])], s);
+            if (c.width[s]) {
+                ASSERT_EQ(sfxace::dcpr_code_mn[uint32_t(c.code[s]) << (11 - c.width[s])], s);
+            }
         }
         acetest::close_entry();
     }
