@@ -133,8 +133,9 @@ int main(int argc, char** argv) {
     libdeflate_compressor* lc = libdeflate_alloc_compressor(9);
     libdeflate_decompressor* ld = libdeflate_alloc_decompressor();
     double sum_ace = 0, sum_z = 0, sum_l = 0;
-    for (const auto& [name, original] : entries) {
-        const bytes plain = slurp(dir + "/" + original);
+    for (const auto& e : entries) {
+        const char* const name = e.first;
+        const bytes plain = slurp(dir + "/" + e.second);
         bytes out;
         if (!ace_decode(name, out) || out != plain) {
             std::fprintf(stderr, "ace_decode: %s does not decode to its original\n", name);
