@@ -19,6 +19,7 @@ namespace {
 struct Waiter {
     ULONG tid;
     bool granted = false;
+    bool owner_died = false;
 };
 
 struct Sem {
@@ -32,6 +33,7 @@ struct Sem {
     // mutex
     ULONG owner = 0;
     ULONG count = 0;
+    bool owner_died = false;  // its last owner ended without releasing it
     std::deque<Waiter*> queue;
 };
 
@@ -81,6 +83,40 @@ bool wait_for(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, U
     }
     return cv.wait_for(lock, std::chrono::milliseconds(timeout), done);
 }
+
+// A thread that ends while it owns mutexes gives them up; whoever gets one
+// next hears ERROR_SEM_OWNER_DIED, as on OS/2.
+void abandon_mutexes(ULONG tid) {
+    std::lock_guard lock(g_table_mutex);
+    for (auto& [h, sem] : table()) {
+        if (!sem->is_mutex) continue;
+        std::lock_guard sl(sem->m);
+        if (sem->owner != tid) continue;
+        sem->count = 0;
+        if (sem->queue.empty()) {
+            sem->owner = 0;
+            sem->owner_died = true;
+            continue;
+        }
+        Waiter* next = sem->queue.front();
+        sem->queue.pop_front();
+        sem->owner = next->tid;
+        sem->count = 1;
+        next->granted = true;
+        next->owner_died = true;
+        sem->cv.notify_all();
+    }
+}
+
+struct OwnerWatch {
+    ULONG tid = 0;
+    ~OwnerWatch() {
+        if (tid) abandon_mutexes(tid);
+    }
+};
+thread_local OwnerWatch t_owner_watch;
+
+void watch_owner(ULONG tid) { t_owner_watch.tid = tid; }
 
 APIRET close(ULONG h, bool is_mutex) {
     std::lock_guard lock(g_table_mutex);
@@ -165,6 +201,7 @@ APIRET DosCreateMutexSem(PCSZ pszName, PHMTX phmtx, ULONG flAttr, BOOL fState) {
         std::lock_guard lock(sem->m);
         sem->owner = os2emu::detail::current_tid();
         sem->count = 1;
+        watch_owner(sem->owner);
     }
     *phmtx = h;
     return NO_ERROR;
@@ -182,10 +219,13 @@ APIRET DosRequestMutexSem(HMTX hmtx, ULONG ulTimeout) {
         ++s->count;
         return NO_ERROR;
     }
+    watch_owner(tid);
     if (s->owner == 0 && s->queue.empty()) {
         s->owner = tid;
         s->count = 1;
-        return NO_ERROR;
+        bool died = s->owner_died;
+        s->owner_died = false;
+        return died ? ERROR_SEM_OWNER_DIED : NO_ERROR;
     }
     if (ulTimeout == SEM_IMMEDIATE_RETURN) return ERROR_TIMEOUT;
     Waiter w{tid};
@@ -199,7 +239,7 @@ APIRET DosRequestMutexSem(HMTX hmtx, ULONG ulTimeout) {
             }
         return ERROR_TIMEOUT;
     }
-    return NO_ERROR;
+    return w.owner_died ? ERROR_SEM_OWNER_DIED : NO_ERROR;
 }
 
 APIRET DosReleaseMutexSem(HMTX hmtx) {

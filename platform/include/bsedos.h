@@ -82,7 +82,9 @@ APIRET DosPostEventSem(HEV hev);
 APIRET DosResetEventSem(HEV hev, PULONG pulPostCt);
 APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout);
 APIRET DosQueryEventSem(HEV hev, PULONG pulPostCt);
-// A released mutex goes to the thread that has waited longest.
+// A released mutex goes to the thread that has waited longest. Mutexes nest
+// for their owner. A thread that ends while it owns one gives it up, and the
+// next owner is told ERROR_SEM_OWNER_DIED (it owns the mutex all the same).
 APIRET DosCreateMutexSem(PCSZ pszName, PHMTX phmtx, ULONG flAttr, BOOL fState);
 APIRET DosCloseMutexSem(HMTX hmtx);
 APIRET DosRequestMutexSem(HMTX hmtx, ULONG ulTimeout);

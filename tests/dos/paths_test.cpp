@@ -73,6 +73,22 @@ TEST_F(PathTest, MapsPathsToHostFolders) {
     }
 }
 
+TEST_F(PathTest, NamesDifferingOnlyInCase) {
+    // The exact spelling wins; else the same entry every time (the smallest).
+    make_file(drive('C') + "/Apps/Editor/README.TXT");
+    const MapCase cases[] = {
+        {"C:\\Apps\\Editor\\readme.TXT", "C/Apps/Editor/readme.TXT", NO_ERROR},
+        {"C:\\Apps\\Editor\\README.TXT", "C/Apps/Editor/README.TXT", NO_ERROR},
+        {"C:\\Apps\\Editor\\Readme.Txt", "C/Apps/Editor/README.TXT", NO_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.os2);
+        std::string host;
+        ASSERT_EQ(os2emu::host_path(c.os2, host), c.rc);
+        EXPECT_EQ(host, root_ + "/" + c.host);
+    }
+}
+
 TEST_F(PathTest, RefusesOverlongAndEmbeddedNul) {
     std::string host;
     // 259 characters is the longest path; the limit counts the whole path,

@@ -148,6 +148,33 @@ TEST(MutexSem, ReleasedMutexGoesToTheLongestWaiter) {
     EXPECT_EQ(DosCloseMutexSem(m), NO_ERROR);
 }
 
+TEST(MutexSem, OwnerThatEndsGivesItUp) {
+    HMTX m = 0;
+    ASSERT_EQ(DosCreateMutexSem(nullptr, &m, 0, FALSE), NO_ERROR);
+    // Nobody waits: the next request gets it and hears that the owner died.
+    std::thread([&] { DosRequestMutexSem(m, SEM_INDEFINITE_WAIT); }).join();
+    EXPECT_EQ(DosRequestMutexSem(m, SEM_IMMEDIATE_RETURN), ERROR_SEM_OWNER_DIED);
+    EXPECT_EQ(DosReleaseMutexSem(m), NO_ERROR);
+    EXPECT_EQ(DosRequestMutexSem(m, SEM_IMMEDIATE_RETURN), NO_ERROR);  // told once
+    EXPECT_EQ(DosReleaseMutexSem(m), NO_ERROR);
+
+    // A waiter is handed the mutex when the owner ends.
+    HEV owned = 0;
+    ASSERT_EQ(DosCreateEventSem(nullptr, &owned, 0, FALSE), NO_ERROR);
+    std::thread owner([&] {
+        DosRequestMutexSem(m, SEM_INDEFINITE_WAIT);
+        DosRequestMutexSem(m, SEM_INDEFINITE_WAIT);  // nested twice, released never
+        DosPostEventSem(owned);
+        while (os2emu::sem_waiters(m) < 1) DosSleep(1);
+    });
+    ASSERT_EQ(DosWaitEventSem(owned, SEM_INDEFINITE_WAIT), NO_ERROR);
+    EXPECT_EQ(DosRequestMutexSem(m, SEM_INDEFINITE_WAIT), ERROR_SEM_OWNER_DIED);
+    owner.join();
+    EXPECT_EQ(DosReleaseMutexSem(m), NO_ERROR);
+    EXPECT_EQ(DosCloseMutexSem(m), NO_ERROR);
+    DosCloseEventSem(owned);
+}
+
 TEST(MutexSem, ExcludesUnderContention) {
     HMTX m = 0;
     ASSERT_EQ(DosCreateMutexSem(nullptr, &m, 0, FALSE), NO_ERROR);
