@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -51,6 +52,8 @@ public:
         if (pipe(fds) != 0) return false;
         pid_ = fork();
         if (pid_ == 0) {
+            // The server goes with the test, however the test ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
             execl(exe.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
@@ -257,6 +260,11 @@ TEST_F(SdlWindow, PresentsTheScreenAndTurnsInputIntoEvents) {
     EXPECT_EQ(keys[3].vk, 0x07u);  // VK_BACKTAB
     EXPECT_EQ(keys[4].vk, 0x15u);  // VK_LEFT
     EXPECT_EQ(keys[4].ch, 0u);
+
+    // The pointer leaving the window is told too.
+    XWarpPointer(x_, None, DefaultRootWindow(x_), 0, 0, 0, 0, 500, 400);
+    pump_until([&] { return count(display::InputEvent::Leave) > 0; });
+    EXPECT_EQ(count(display::InputEvent::Leave), 1);
 }
 
 TEST_F(SdlWindow, DisplayThreadShowsTheScreenUntilStopped) {
