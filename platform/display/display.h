@@ -86,6 +86,8 @@ bool save_png(const Image& image, const std::string& path, std::string* error = 
 bool load_png(const std::string& path, Image& out, std::string* error = nullptr);
 bool decode_png(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr);
 bool save_screenshot(const std::string& path, std::string* error = nullptr);
+// One window's surface as it is now.
+bool save_surface(Surface& surface, const std::string& path, std::string* error = nullptr);
 
 // Input from the SDL window. Positions are screen coordinates, origin
 // bottom-left. Virtual keys use the VK_* numbers of the window manager.
@@ -95,12 +97,14 @@ enum : unsigned {
     SHIFT_ALT = 4,
 };
 struct InputEvent {
-    enum Kind { ButtonDown, ButtonUp, Motion, Key, Close } kind = Motion;
+    // Leave: the pointer left the window; Close: the user closed it.
+    enum Kind { ButtonDown, ButtonUp, Motion, Key, Leave, Close } kind = Motion;
     int x = 0;
     int y = 0;
     int button = 0;         // 1 left, 2 right, 3 middle
     bool double_click = false;
     bool key_up = false;    // Key: release instead of press
+    bool repeat = false;    // Key: held down, repeating
     unsigned vk = 0;        // Key: virtual key, 0 when the key has none
     unsigned ch = 0;        // Key: character in the process code page, 0 when none
     unsigned scan = 0;      // Key: hardware scan code

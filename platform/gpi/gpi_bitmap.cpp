@@ -209,6 +209,38 @@ HBITMAP GpiLoadBitmap(HPS hps, HMODULE Resource, ULONG idBitmap, LONG lWidth, LO
     return hbm;
 }
 
+BOOL gpi_draw_bitmap(HPS hps, HBITMAP hbm, const RECTL* src, const RECTL& dst, bool stretch, bool halftone) {
+    Guard g(gpi_lock());
+    Ps* ps = find_ps(hps);
+    Bitmap* bm = find_bitmap(hbm);
+    if (!ps || !bm) return FALSE;
+    Target t = target_of(*ps);
+    if (!t) return TRUE;
+    // Another surface than the target's unless the bitmap is the PS's own.
+    display::Image picture;
+    {
+        std::lock_guard<std::mutex> lock(bm->surface->lock);
+        picture = bm->surface->image;
+    }
+    RECTL s = src ? *src : RECTL{0, 0, picture.width, picture.height};
+    int64_t sw = int64_t(s.xRight) - s.xLeft, sh = int64_t(s.yTop) - s.yBottom;
+    if (sw <= 0 || sh <= 0) return TRUE;
+    int64_t dw = stretch ? int64_t(dst.xRight) - dst.xLeft : sw, dh = stretch ? int64_t(dst.yTop) - dst.yBottom : sh;
+    if (dw <= 0 || dh <= 0) return TRUE;
+    RECTL vis{std::max<LONG>(dst.xLeft, t.clip.xLeft), std::max<LONG>(dst.yBottom, t.clip.yBottom),
+              LONG(std::min<int64_t>(dst.xLeft + dw, t.clip.xRight)), LONG(std::min<int64_t>(dst.yBottom + dh, t.clip.yTop))};
+    std::lock_guard<std::mutex> lock(t.surface->lock);
+    for (LONG y = vis.yBottom; y < vis.yTop; ++y)
+        for (LONG x = vis.xLeft; x < vis.xRight; ++x) {
+            if (halftone && ((t.x0 + x + t.y0 + y) & 1)) continue;
+            int64_t qx = s.xLeft + (int64_t(x) - dst.xLeft) * sw / dw, qy = s.yBottom + (int64_t(y) - dst.yBottom) * sh / dh;
+            if (qx < 0 || qy < 0 || qx >= picture.width || qy >= picture.height) continue;
+            if (uint32_t* d = t.pixel(x, y)) *d = picture.at(int(qx), int(picture.height - 1 - qy));
+        }
+    display::mark_dirty();
+    return TRUE;
+}
+
 namespace {
 // One pel through a raster operation: each result bit is the ROP's bit
 // selected by the pattern, source and destination bits.
@@ -260,17 +292,27 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
               std::min(tr.xRight, t.clip.xRight), std::min(tr.yTop, t.clip.yTop)};
     if (vis.xLeft >= vis.xRight || vis.yBottom >= vis.yTop) return GPI_OK;
 
-    // The source is read before anything is written, so overlapping copies
-    // within one surface come out right.
+    // Within one surface the source is copied first, so that overlapping
+    // copies come out right; another surface is read in place.
     display::Image copy;
+    const display::Image* from = nullptr;
     Target s;
+    std::unique_lock<std::mutex> src_lock, dst_lock;
     if (src) {
         s = target_of(*src);
         if (!s) return GPI_OK;
-        std::lock_guard<std::mutex> lock(s.surface->lock);
-        copy = s.surface->image;
+        if (s.surface == t.surface) {
+            std::lock_guard<std::mutex> lock(s.surface->lock);
+            copy = s.surface->image;
+            from = &copy;
+        } else {
+            src_lock = std::unique_lock<std::mutex>(s.surface->lock, std::defer_lock);
+            dst_lock = std::unique_lock<std::mutex>(t.surface->lock, std::defer_lock);
+            std::lock(src_lock, dst_lock);
+            from = &s.surface->image;
+        }
     }
-    std::lock_guard<std::mutex> lock(t.surface->lock);
+    if (!dst_lock.owns_lock()) dst_lock = std::unique_lock<std::mutex>(t.surface->lock);
     for (LONG y = vis.yBottom; y < vis.yTop; ++y) {
         for (LONG x = vis.xLeft; x < vis.xRight; ++x) {
             uint32_t* d = t.pixel(x, y);
@@ -281,9 +323,9 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
                 int64_t qy = sy0 + (int64_t(y) - tr.yBottom) * sh / th;
                 int64_t px = s.x0 + qx, py = s.y0 + qy;
                 if (qx < s.clip.xLeft || qx >= s.clip.xRight || qy < s.clip.yBottom || qy >= s.clip.yTop ||
-                    px < 0 || py < 0 || px >= copy.width || py >= copy.height)
+                    px < 0 || py < 0 || px >= from->width || py >= from->height)
                     continue;
-                sv = copy.at(int(px), int(copy.height - 1 - py));
+                sv = from->at(int(px), int(from->height - 1 - py));
             }
             *d = rop3(rop, pattern, sv, *d);
         }

@@ -7,13 +7,18 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "os2emu.h"
 #include "wpstore.h"
+
+extern char** environ;
 
 namespace os2emu::wps {
 
@@ -162,7 +167,9 @@ public:
         os2emu::ensure_system();
         path_ = store_path();
         std::string dir = path_.substr(0, path_.rfind('/'));
-        ::mkdir(dir.c_str(), 0777);
+        // A boot drive made by hand may lack the folder.
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
         lock_fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (lock_fd_ >= 0) flock(lock_fd_, LOCK_EX);
         std::string text;
@@ -308,6 +315,102 @@ std::string format_store(const std::vector<object>& objs) {
         if (o.system) s += "SYSTEM=1\n";
     }
     return s;
+}
+
+std::vector<std::string> split_parameters(std::string_view p) {
+    std::vector<std::string> args;
+    std::string cur;
+    bool in_arg = false, quoted = false;
+    for (size_t i = 0; i < p.size();) {
+        char c = p[i];
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (in_arg) args.push_back(cur);
+            cur.clear();
+            in_arg = false;
+            ++i;
+            continue;
+        }
+        in_arg = true;
+        if (c == '\\') {
+            size_t n = 0;
+            while (i < p.size() && p[i] == '\\') ++n, ++i;
+            if (i < p.size() && p[i] == '"') {
+                cur.append(n / 2, '\\');
+                if (n % 2) {
+                    cur.push_back('"');
+                    ++i;
+                }
+            } else {
+                cur.append(n, '\\');
+            }
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        else
+            cur.push_back(c);
+        ++i;
+    }
+    if (in_arg) args.push_back(cur);
+    return args;
+}
+
+int start_program(const std::string& exename, const std::vector<std::string>& args, const std::string& startupdir,
+                  std::string& error) {
+    std::string exe, dir;
+    if (exename.empty() || os2emu::host_path(exename.c_str(), exe) != 0 || ::access(exe.c_str(), X_OK) != 0) {
+        error = "cannot run " + exename;
+        return -1;
+    }
+    if (!startupdir.empty()) {
+        struct stat st;
+        if (os2emu::host_path(startupdir.c_str(), dir) != 0 || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error = "no such directory " + startupdir;
+            return -1;
+        }
+    }
+    // The program gets its OS/2 name as argv[0], like every program started
+    // through the runtime; the rest as split.
+    std::vector<std::string> argv_text{exename};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // TMP, TEMP and HOME go back to host paths, as for every program the
+    // runtime starts, so the child's own start-up sees them as the host set them.
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        std::string kv = *e;
+        for (const char* name : {"TMP=", "TEMP=", "HOME="}) {
+            size_t n = strlen(name);
+            std::string host;
+            if (kv.compare(0, n, name) == 0 && kv.size() > n + 1 && isalpha((unsigned char)kv[n]) && kv[n + 1] == ':' &&
+                os2emu::host_path(kv.c_str() + n, host) == 0)
+                kv = name + host;
+        }
+        env.push_back(std::move(kv));
+    }
+    std::vector<char*> envp;
+    for (std::string& kv : env) envp.push_back(kv.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    pid_t pid = -1;
+    int err = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) {
+        error = "cannot run " + exename + ": " + strerror(err);
+        return -1;
+    }
+    return int(pid);
+}
+
+int wait_program(int pid) {
+    int status = 0;
+    while (waitpid(pid_t(pid), &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<object> objects() {

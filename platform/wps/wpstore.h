@@ -34,4 +34,17 @@ bool setup_value(std::string_view setup, std::string_view key, std::string& valu
 std::vector<object> parse_store(std::string_view text);
 std::string format_store(const std::vector<object>& objs);
 
+// A PARAMETERS text split into arguments as an OS/2 program's runtime splits
+// its command line: blanks separate, double quotes group (and go), a
+// backslash escapes a quote (2n backslashes before a quote give n).
+std::vector<std::string> split_parameters(std::string_view params);
+
+// Starts the program at the OS/2 path `exename` with `args`, in the OS/2
+// directory `startupdir` when it is not empty. Returns the process id, or -1
+// with the reason in `error`.
+int start_program(const std::string& exename, const std::vector<std::string>& args, const std::string& startupdir,
+                  std::string& error);
+// Waits for a started program; its exit status, or -1 when it did not exit.
+int wait_program(int pid);
+
 }  // namespace os2emu::wps

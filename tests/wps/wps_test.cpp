@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -158,6 +159,86 @@ TEST_F(WpsTest, ConcurrentCreatorsLoseNothing) {
     }
     EXPECT_EQ(ids.size(), size_t((procs - 1) * each + threads * each));
     EXPECT_EQ(handles.size(), wps::objects().size());
+}
+
+TEST(SplitParameters, AsTheRuntimeSplitsACommandLine) {
+    struct Case {
+        const char* params;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"\"Sample Tool\" 2.1", {"Sample Tool", "2.1"}},
+        {"  a\tb  ", {"a", "b"}},
+        {"", {}},
+        {"\"\"", {""}},
+        {"C:\\DIR\\ x", {"C:\\DIR\\", "x"}},   // backslashes stand for themselves
+        {"a\\\"b", {"a\"b"}},                 // an escaped quote
+        {"\"a\\\\\" b", {"a\\", "b"}},          // 2n backslashes before a quote give n
+        {"x\"y z\"w", {"xy zw"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wps::split_parameters(c.params), c.args) << c.params;
+}
+
+class VlsysWps : public WpsTest {
+protected:
+    int vlsys(const std::string& args, std::string* out = nullptr) {
+        std::string o = root + "/vlsys.out";
+        int status = std::system(("'" VLSYS_EXE "' " + args + " > '" + o + "' 2>&1 </dev/null").c_str());
+        if (out) *out = slurp(o);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string slurp(const std::string& path) {
+        FILE* f = fopen(path.c_str(), "rb");
+        std::string s;
+        if (!f) return s;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+        fclose(f);
+        return s;
+    }
+};
+
+TEST_F(VlsysWps, ObjectsListsOneLinePerObject) {
+    ASSERT_NE(WinCreateObject("WPProgram", "My\tTool", "EXENAME=C:\\T.EXE;OBJECTID=<T>", "<WP_DESKTOP>", 0), NULLHANDLE);
+    std::string out;
+    ASSERT_EQ(vlsys("objects", &out), 0) << out;
+    EXPECT_NE(out.find("<WP_DESKTOP>\tWPFolder\tDesktop\t\t\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n<T>\tWPProgram\tMy\\tTool\t<WP_DESKTOP>\tEXENAME=C:\\T.EXE\n"), std::string::npos) << out;
+    EXPECT_EQ(vlsys("objects extra"), 2);
+}
+
+TEST_F(VlsysWps, OpenStartsAProgramObjectInItsDirectory) {
+    std::filesystem::create_directories(root + "/C/TOOLS");
+    std::filesystem::create_directories(root + "/C/WORK");
+    std::string script = root + "/C/TOOLS/SHOW.CMD";
+    FILE* f = fopen(script.c_str(), "w");
+    fputs("#!/bin/sh\nprintf '[%s]\\n' \"$@\" > out.txt\npwd >> out.txt\nexit 7\n", f);
+    fclose(f);
+    chmod(script.c_str(), 0755);
+    ASSERT_NE(WinCreateObject("WPProgram", "Show",
+                              "EXENAME=C:\\TOOLS\\SHOW.CMD;OBJECTID=<SHOW>;PARAMETERS=\"Sample Tool\" 2.1 a\\\"b;"
+                              "STARTUPDIR=C:\\WORK",
+                              "<WP_DESKTOP>", 0),
+              NULLHANDLE);
+    std::string out;
+    EXPECT_EQ(vlsys("open '<SHOW>' --wait", &out), 7) << out;
+    EXPECT_EQ(slurp(root + "/C/WORK/out.txt"), "[Sample Tool]\n[2.1]\n[a\"b]\n" + root + "/C/WORK\n");
+
+    ASSERT_NE(WinCreateObject("WPProgram", "Gone", "EXENAME=C:\\NOPE.EXE;OBJECTID=<GONE>", "<WP_DESKTOP>", 0), NULLHANDLE);
+    struct Case {
+        const char* args;
+        int status;
+        const char* text;
+    } cases[] = {
+        {"open '<NOT_THERE>'", 1, "no object <NOT_THERE>"},
+        {"open '<WP_DESKTOP>'", 1, "not a program object"},
+        {"open '<GONE>'", 1, "cannot run C:\\NOPE.EXE"},
+        {"open", 2, "needs an object id"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vlsys(c.args, &out), c.status) << c.args;
+        EXPECT_NE(out.find(c.text), std::string::npos) << c.args << ": " << out;
+    }
 }
 
 }  // namespace
