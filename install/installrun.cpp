@@ -82,6 +82,16 @@ int selected_packages() {
     return count;
 }
 
+void select_packages(const int* lines, int count) {
+    const int last = last_package();
+    for (int k = 1; k <= last; ++k) packagesselected[k] = 0;
+    for (int i = 0; i < count; ++i)
+        if (lines[i] >= 0 && lines[i] + 1 <= last) packagesselected[lines[i] + 1] = 1;
+    packagechosen = 0;
+    for (int k = 1; k <= last; ++k)
+        if (packagesselected[k] == 1) packagechosen = 1;
+}
+
 void format_status(char* text, size_t size, int k, int n, int count) {
     snprintf(text, size, "Copying Files for %s (%d/%d).", str(INSTALLER_PACKAGES[k]), n, count);
 }

@@ -40,6 +40,9 @@ void finish_install(void* data);
 bool make_install_dir();
 // Number of selected installable packages.
 int selected_packages();
+// The package dialog's OK: the packages of the selected list lines (line j
+// is package j + 1) become the selection; packagechosen tells whether any is.
+void select_packages(const int* lines, int count);
 // "Copying Files for NAME (n/count)." for package k.
 void format_status(char* text, size_t size, int k, int n, int count);
 

@@ -248,6 +248,28 @@ TEST_F(InstallRunTest, NothingSelectedSaysSoAndCompletesWithoutUninstallEntry) {
     EXPECT_EQ(runworld::scripts, (std::vector<std::string>{"finish.cmd"}));
 }
 
+TEST_F(InstallRunTest, PackageDialogSelectionReplacesTheOldOne) {
+    use_package(header_def{}, sample_packages());  // Base, Docs, Extras
+    struct Case {
+        std::vector<int> lines;
+        std::vector<int> selected;  // entries 1 to 3
+        int chosen;
+    } cases[] = {
+        {{0, 2}, {1, 0, 1}, 1},
+        {{}, {0, 0, 0}, 0},
+        {{1}, {0, 1, 0}, 1},
+        {{5, -1}, {0, 0, 0}, 0},  // lines the list does not have
+    };
+    for (const Case& c : cases) {
+        packagesselected[2] = 1;  // an earlier choice
+        packagesselected[4] = 1;  // beyond the packages: left alone
+        select_packages(c.lines.data(), int(c.lines.size()));
+        EXPECT_EQ(std::vector<int>(packagesselected + 1, packagesselected + 4), c.selected);
+        EXPECT_EQ(packagechosen, c.chosen);
+        EXPECT_EQ(packagesselected[4], 1);
+    }
+}
+
 TEST_F(InstallRunTest, InstallDirectoryRules) {
     ASSERT_EQ(crt::mkdir("C:\\APPS"), 0);
     fs::create_directories(root + "/D");
