@@ -4,6 +4,7 @@
 #include "display.h"
 
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -196,8 +197,23 @@ bool sdl_open(InputCallback callback, std::string* error) {
     if (g_sdl.window) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The screen is a window among others: no screensaver inhibition over D-Bus.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The screen is drawn in software; the window system's own framebuffer
+    // needs no OpenGL driver.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    // SDL falls back to drivers that show nothing; those are no window for a person.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+        std::strcmp(driver, "evdev") == 0) {
+        if (error) *error = std::string("no display to show the screen on (SDL video driver ") +
+                            (driver ? driver : "none") + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         return false;
     }
     ScreenSize size = screen_size();
@@ -206,6 +222,7 @@ bool sdl_open(InputCallback callback, std::string* error) {
     if (!g_sdl.window) {
         if (error) *error = std::string("cannot open the SDL window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         return false;
     }
     SDL_StartTextInput();
@@ -274,8 +291,19 @@ void sdl_present() {}
 #endif
 
 namespace {
-std::thread g_display_thread;
 std::atomic<bool> g_display_stop{false};
+// Stops a display thread still running when the process ends.
+struct DisplayThread {
+    std::thread thread;
+    ~DisplayThread() {
+        if (thread.joinable()) {
+            g_display_stop = true;
+            thread.join();
+        }
+    }
+};
+DisplayThread g_display;
+std::thread& g_display_thread = g_display.thread;
 }  // namespace
 
 bool display_start(InputCallback callback, std::string* error) {
