@@ -158,10 +158,6 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
         if (i == def) focus = b;
         x += bw + gap;
     }
-    LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-    WinSetWindowPos(frame, HWND_TOP, (sw - cx) / 2, (sh - cy) / 2, cx, cy,
-                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
-
     // The owner's window takes no input while the box is up.
     HWND owner_top = 0;
     if (hwndOwner > HWND_OBJECT) {
@@ -172,6 +168,11 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
         else
             owner_top = 0;
     }
+    // Shown only once the owner is disabled, so that nobody sees the box while
+    // the owner still takes input.
+    LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    WinSetWindowPos(frame, HWND_TOP, (sw - cx) / 2, (sh - cy) / 2, cx, cy,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     HWND old_focus = WinQueryFocus(HWND_DESKTOP);
     WinSetFocus(HWND_DESKTOP, focus ? focus : frame);
 
