@@ -23,6 +23,9 @@ namespace {
 #define ARG(i) rexx_arg(argc, argv, (i))
 #define HANDLE(i) rexx_handle(ARG(i))
 #define NUMBER(i) rexx_number(ARG(i))
+// Ids are numbers; styles, masks, colours and frame flags are unsigned bit sets.
+#define ID(i) static_cast<ULONG>(rexx_number(ARG(i)))
+#define BITS(i) rexx_handle(ARG(i))
 
 // --- Parameter blocks and the wrappers that run on the GUI thread ---
 
@@ -97,7 +100,7 @@ void* id_data(ULONG id) { return reinterpret_cast<void*>(static_cast<uintptr_t>(
 
 rxulong text_constructor(rxulong argc, PRXSTRING argv, PRXSTRING retstr, void (*wrapper)(void*)) {
     if (argc < 2) return rexx_badcall;
-    text_block b{ARG(0), HANDLE(1)};
+    text_block b{ARG(0), ID(1)};
     return on_gui(retstr, wrapper, &b);
 }
 
@@ -153,27 +156,27 @@ rxulong rx_gk_window_set_font(REXX_ARGS) {
 }
 rxulong rx_gk_window_set_color(REXX_ARGS) {
     if (argc < 3) return rexx_badcall;
-    gk_window_set_color(HANDLE(0), rexx_handle(ARG(1)), rexx_handle(ARG(2)));
+    gk_window_set_color(HANDLE(0), BITS(1), BITS(2));
     rexx_result(retstr, "0");
     return 0;
 }
 rxulong rx_gk_window_new(REXX_ARGS) {
     if (argc < 3) return rexx_badcall;
-    window_block b{HANDLE(0), ARG(1), rexx_handle(ARG(2))};
+    window_block b{HANDLE(0), ARG(1), BITS(2)};
     return on_gui(retstr, my_window_new, &b);
 }
 rxulong rx_gk_bitmap_new(REXX_ARGS) {
     if (argc < 1) return rexx_badcall;
-    return on_gui(retstr, my_bitmap_new, id_data(HANDLE(0)));
+    return on_gui(retstr, my_bitmap_new, id_data(ID(0)));
 }
 rxulong rx_gk_container_new(REXX_ARGS) {
     if (argc < 1) return rexx_badcall;
-    return on_gui(retstr, my_container_new, id_data(HANDLE(0)));
+    return on_gui(retstr, my_container_new, id_data(ID(0)));
 }
 rxulong rx_gk_text_new(REXX_ARGS) { return text_constructor(argc, argv, retstr, my_text_new); }
 rxulong rx_gk_mle_new(REXX_ARGS) {
     if (argc < 1) return rexx_badcall;
-    return on_gui(retstr, my_mle_new, id_data(HANDLE(0)));
+    return on_gui(retstr, my_mle_new, id_data(ID(0)));
 }
 rxulong rx_gk_entryfield_new(REXX_ARGS) { return text_constructor(argc, argv, retstr, my_entryfield_new); }
 rxulong rx_gk_entryfield_password_new(REXX_ARGS) {
@@ -184,7 +187,7 @@ rxulong rx_gk_button_new(REXX_ARGS) { return text_constructor(argc, argv, retstr
 rxulong rx_gk_spinbutton_new(REXX_ARGS) { return text_constructor(argc, argv, retstr, my_spinbutton_new); }
 rxulong rx_gk_percent_new(REXX_ARGS) {
     if (argc < 1) return rexx_badcall;
-    on_gui(retstr, my_percent_new, id_data(HANDLE(0)));
+    on_gui(retstr, my_percent_new, id_data(ID(0)));
     // The bar shows progress only: read-only, ribbon strip.
     if (windowhandle) gk_window_set_style(windowhandle, 0x180, 0x180);
     return 0;
@@ -193,7 +196,7 @@ rxulong rx_gk_checkbox_new(REXX_ARGS) { return text_constructor(argc, argv, rets
 rxulong rx_gk_radiobutton_new(REXX_ARGS) { return text_constructor(argc, argv, retstr, my_radiobutton_new); }
 rxulong rx_gk_listbox_new(REXX_ARGS) {
     if (argc < 2) return rexx_badcall;
-    listbox_block b{HANDLE(0), static_cast<int>(NUMBER(1))};
+    listbox_block b{ID(0), static_cast<int>(NUMBER(1))};
     return on_gui(retstr, my_listbox_new, &b);
 }
 rxulong rx_gk_listbox_append(REXX_ARGS) {
@@ -233,19 +236,19 @@ rxulong rx_gk_window_set_pos_size(REXX_ARGS) {
 }
 rxulong rx_gk_window_set_style(REXX_ARGS) {
     if (argc < 3) return rexx_badcall;
-    gk_window_set_style(HANDLE(0), rexx_handle(ARG(1)), rexx_handle(ARG(2)));
+    gk_window_set_style(HANDLE(0), BITS(1), BITS(2));
     rexx_result_empty(retstr);
     return 0;
 }
 rxulong rx_gk_window_set_icon(REXX_ARGS) {
     if (argc < 2) return rexx_badcall;
-    gk_window_set_icon(HANDLE(0), rexx_handle(ARG(1)));
+    gk_window_set_icon(HANDLE(0), ID(1));
     rexx_result_empty(retstr);
     return 0;
 }
 rxulong rx_gk_window_set_bitmap(REXX_ARGS) {
     if (argc < 2) return rexx_badcall;
-    gk_window_set_bitmap(HANDLE(0), rexx_handle(ARG(1)));
+    gk_window_set_bitmap(HANDLE(0), ID(1));
     rexx_result_empty(retstr);
     return 0;
 }
@@ -302,6 +305,8 @@ rxulong rx_gk_get_caption_height(REXX_ARGS) {
     return 0;
 }
 
+#undef BITS
+#undef ID
 #undef NUMBER
 #undef HANDLE
 #undef ARG

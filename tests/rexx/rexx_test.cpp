@@ -3,6 +3,7 @@
 // started scripts and the ends of the process that scripts cause.
 #include <gtest/gtest.h>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,8 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "bsedos.h"
 #include "gk.h"
 #include "host.h"
+#include "os2emu.h"
+#include "prologue_values.h"
 #include "rexx.h"
 #include "rexx_functions.h"
 #include "rexx_host.h"
@@ -26,6 +30,8 @@
 
 using namespace install;
 namespace fs = std::filesystem;
+using rexxtest::prologue_values;
+using rexxtest::set_header;
 
 namespace {
 
@@ -38,9 +44,13 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
+        // A fresh emulated system of its own for every test.
+        setenv("OS2EMU_ROOT", (dir / "drives").c_str(), 1);
+        os2emu::reload_settings();
     }
     void TearDown() override {
         while (root) remove_rexxvar(root->varname);
+        os2emu::reload_settings();
         fs::remove_all(dir);
     }
 
@@ -76,94 +86,6 @@ protected:
 
     fs::path dir;
 };
-
-// The values every script sees in front of its own text, in order.
-const std::vector<std::pair<std::string, std::string>> prologue_values = {
-    {"PLATFORM", "OS2"},
-    {"BOXHORZ", "0"},
-    {"BOXVERT", "1"},
-    {"HWND_DESKTOP", "1"},
-    {"GK_FCF_TITLEBAR", "1"},
-    {"GK_FCF_SYSMENU", "67108866"},
-    {"GK_FCF_SIZEBORDER", "8"},
-    {"GK_FCF_MINBUTTON", "16"},
-    {"GK_FCF_MAXBUTTON", "32"},
-    {"GK_FCF_MINMAX", "48"},
-    {"GK_FCF_DLGBORDER", "256"},
-    {"GK_FCF_BORDER", "512"},
-    {"GK_FCF_SHELLPOSITION", "1024"},
-    {"GK_FCF_TASKLIST", "2048"},
-    {"GK_FCF_SYSMODAL", "65536"},
-    {"GK_FCF_HIDEBUTTON", "16777216"},
-    {"GK_FCF_HIDEMAX", "16777248"},
-    {"GK_DT_LEFT", "0"},
-    {"GK_DT_UNDERSCORE", "16"},
-    {"GK_DT_STRIKEOUT", "32"},
-    {"GK_DT_TEXTATTRS", "64"},
-    {"GK_DT_EXTERNALLEADING", "128"},
-    {"GK_DT_CENTER", "256"},
-    {"GK_DT_RIGHT", "512"},
-    {"GK_DT_TOP", "0"},
-    {"GK_DT_VCENTER", "1024"},
-    {"GK_DT_BOTTOM", "2048"},
-    {"GK_DT_HALFTONE", "4096"},
-    {"GK_DT_MNEMONIC", "8192"},
-    {"GK_DT_WORDBREAK", "16384"},
-    {"GK_CLR_WHITE", "16"},
-    {"GK_CLR_BLACK", "17"},
-    {"GK_CLR_BLUE", "1"},
-    {"GK_CLR_RED", "2"},
-    {"GK_CLR_PINK", "3"},
-    {"GK_CLR_GREEN", "4"},
-    {"GK_CLR_CYAN", "5"},
-    {"GK_CLR_YELLOW", "6"},
-    {"GK_CLR_DARKGRAY", "8"},
-    {"GK_CLR_DARKBLUE", "9"},
-    {"GK_CLR_DARKRED", "10"},
-    {"GK_CLR_DARKPINK", "11"},
-    {"GK_CLR_DARKGREEN", "12"},
-    {"GK_CLR_DARKCYAN", "13"},
-    {"GK_CLR_BROWN", "14"},
-    {"GK_CLR_PALEGRAY", "15"},
-    {"INSTALLER_APPLICATION", "Veltra Demo"},
-    {"INSTALLER_VERSION", "1.2"},
-    {"INSTALLER_TITLE", "Veltra Demo Installer"},
-    {"INSTALLER_PATH", "C:\\VELTRA\\DEMO"},
-    {"TRUE", "1"},
-    {"FALSE", "0"},
-};
-
-char application[] = "Veltra Demo", version[] = "1.2", title[] = "Veltra Demo Installer",
-     path[] = "C:\\VELTRA\\DEMO";
-
-void set_header() {
-    INSTALLER_APPLICATION = application;
-    INSTALLER_VERSION = version;
-    INSTALLER_TITLE = title;
-    INSTALLER_PATH = path;
-}
-
-TEST_F(RexxTest, PrologueIsTheTemplateLineByLine) {
-    set_header();
-    int length = 0;
-    char* text = rexx_prologue("welcome.cmd", &length);
-    ASSERT_NE(text, nullptr);
-    std::string prologue(text, static_cast<size_t>(length));
-    std::free(text);
-
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = prologue.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(prologue.substr(start, end - start));
-    EXPECT_EQ(start, prologue.size()) << "every line ends in CR LF";
-    ASSERT_EQ(lines.size(), 53u);
-    EXPECT_EQ(lines[0], "/* REXX Script */");
-    for (size_t i = 0; i < prologue_values.size(); ++i) {
-        const auto& [name, value] = prologue_values[i];
-        bool quoted = name == "PLATFORM" || name.rfind("INSTALLER_", 0) == 0;
-        EXPECT_EQ(lines[i + 1], name + " = " + (quoted ? "\"" + value + "\"" : value));
-    }
-}
 
 TEST_F(RexxTest, ScriptSeesThePrologueValues) {
     set_header();
@@ -292,6 +214,20 @@ TEST_F(RexxTest, SetdirServesInCallStatements) {
     EXPECT_EQ(rexx_run("setdir.cmd"), 0);
     EXPECT_STREQ(installdir2, "D:\\TOOLS\\EDITOR");
     EXPECT_EQ(instsuffix, "EDITOR");
+}
+
+TEST_F(RexxTest, ChdirMakesTheDriveCurrentThenThePath) {
+    fs::create_directories(dir / "drives" / "C");
+    fs::create_directories(dir / "drives" / "E" / "Apps" / "Demo");
+    script("cd.cmd", "call inst_chdir 'e:\\APPS\\DEMO'\n");
+    EXPECT_EQ(rexx_run("cd.cmd"), 0);
+    ULONG disk = 0, logical = 0;
+    ASSERT_EQ(DosQueryCurrentDisk(&disk, &logical), NO_ERROR);
+    EXPECT_EQ(disk, 5u);
+    BYTE current[CCHMAXPATH];
+    ULONG size = sizeof current;
+    ASSERT_EQ(DosQueryCurrentDir(5, current, &size), NO_ERROR);
+    EXPECT_EQ(strcasecmp(reinterpret_cast<char*>(current), "APPS\\DEMO"), 0) << current;
 }
 
 TEST_F(RexxTest, UpdateentrySetsBothDirectoriesAndRefusesTooLongPaths) {
