@@ -95,12 +95,14 @@ enum : unsigned {
     SHIFT_ALT = 4,
 };
 struct InputEvent {
-    enum Kind { ButtonDown, ButtonUp, Motion, Key, Close } kind = Motion;
+    // Leave: the pointer left the window; Close: the user closed it.
+    enum Kind { ButtonDown, ButtonUp, Motion, Key, Leave, Close } kind = Motion;
     int x = 0;
     int y = 0;
     int button = 0;         // 1 left, 2 right, 3 middle
     bool double_click = false;
     bool key_up = false;    // Key: release instead of press
+    bool repeat = false;    // Key: held down, repeating
     unsigned vk = 0;        // Key: virtual key, 0 when the key has none
     unsigned ch = 0;        // Key: character in the process code page, 0 when none
     unsigned scan = 0;      // Key: hardware scan code

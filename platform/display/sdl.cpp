@@ -141,6 +141,11 @@ void handle(const SDL_Event& ev) {
     case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             g_sdl.expose = true;
+        if (ev.window.event == SDL_WINDOWEVENT_LEAVE) {
+            InputEvent e;
+            e.kind = InputEvent::Leave;
+            deliver(e);
+        }
         break;
     case SDL_MOUSEMOTION:
         deliver(mouse_event(InputEvent::Motion, ev.motion.x, ev.motion.y));
@@ -160,6 +165,7 @@ void handle(const SDL_Event& ev) {
         InputEvent e;
         e.kind = InputEvent::Key;
         e.key_up = ev.type == SDL_KEYUP;
+        e.repeat = ev.key.repeat != 0;
         e.shift = shift_of(ev.key.keysym.mod);
         e.scan = unsigned(ev.key.keysym.scancode);
         KeyInfo k = key_info(ev.key.keysym.sym, e.shift);

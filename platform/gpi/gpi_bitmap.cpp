@@ -260,17 +260,27 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
               std::min(tr.xRight, t.clip.xRight), std::min(tr.yTop, t.clip.yTop)};
     if (vis.xLeft >= vis.xRight || vis.yBottom >= vis.yTop) return GPI_OK;
 
-    // The source is read before anything is written, so overlapping copies
-    // within one surface come out right.
+    // Within one surface the source is copied first, so that overlapping
+    // copies come out right; another surface is read in place.
     display::Image copy;
+    const display::Image* from = nullptr;
     Target s;
+    std::unique_lock<std::mutex> src_lock, dst_lock;
     if (src) {
         s = target_of(*src);
         if (!s) return GPI_OK;
-        std::lock_guard<std::mutex> lock(s.surface->lock);
-        copy = s.surface->image;
+        if (s.surface == t.surface) {
+            std::lock_guard<std::mutex> lock(s.surface->lock);
+            copy = s.surface->image;
+            from = &copy;
+        } else {
+            src_lock = std::unique_lock<std::mutex>(s.surface->lock, std::defer_lock);
+            dst_lock = std::unique_lock<std::mutex>(t.surface->lock, std::defer_lock);
+            std::lock(src_lock, dst_lock);
+            from = &s.surface->image;
+        }
     }
-    std::lock_guard<std::mutex> lock(t.surface->lock);
+    if (!dst_lock.owns_lock()) dst_lock = std::unique_lock<std::mutex>(t.surface->lock);
     for (LONG y = vis.yBottom; y < vis.yTop; ++y) {
         for (LONG x = vis.xLeft; x < vis.xRight; ++x) {
             uint32_t* d = t.pixel(x, y);
@@ -281,9 +291,9 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
                 int64_t qy = sy0 + (int64_t(y) - tr.yBottom) * sh / th;
                 int64_t px = s.x0 + qx, py = s.y0 + qy;
                 if (qx < s.clip.xLeft || qx >= s.clip.xRight || qy < s.clip.yBottom || qy >= s.clip.yTop ||
-                    px < 0 || py < 0 || px >= copy.width || py >= copy.height)
+                    px < 0 || py < 0 || px >= from->width || py >= from->height)
                     continue;
-                sv = copy.at(int(px), int(copy.height - 1 - py));
+                sv = from->at(int(px), int(from->height - 1 - py));
             }
             *d = rop3(rop, pattern, sv, *d);
         }

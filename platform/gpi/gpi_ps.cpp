@@ -149,13 +149,16 @@ HDC DevOpenDC(HAB, LONG lType, PCSZ, LONG, PDEVOPENDATA, HDC) {
     return new_dc(OD_MEMORY);
 }
 
-HDC DevCloseDC(HDC hdc) {
+LONG DevCloseDC(HDC hdc) {
     Guard g(gpi_lock());
     Dc* dc = find_dc(hdc);
-    if (!dc || dc->owned_by_ps) return hdc;
-    if (Ps* ps = find_ps(dc->ps)) ps->hdc = NULLHANDLE;
+    if (!dc || dc->owned_by_ps) return DEV_ERROR;
+    if (Ps* ps = find_ps(dc->ps)) {
+        ps->hdc = NULLHANDLE;
+        ps->options &= ~ULONG(GPIA_ASSOC);
+    }
     tables().dc.erase(hdc);
-    return NULLHANDLE;
+    return DEV_OK;
 }
 
 BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray) {

@@ -384,7 +384,7 @@ enum : ULONG {
 
 // Device contexts.
 HDC DevOpenDC(HAB hab, LONG lType, PCSZ pszToken, LONG lCount, PDEVOPENDATA pdopData, HDC hdcComp);
-HDC DevCloseDC(HDC hdc);  // NULLHANDLE on success, else the DC
+LONG DevCloseDC(HDC hdc);  // DEV_OK or DEV_ERROR
 BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray);
 
 // Presentation spaces.

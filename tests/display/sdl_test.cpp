@@ -257,6 +257,11 @@ TEST_F(SdlWindow, PresentsTheScreenAndTurnsInputIntoEvents) {
     EXPECT_EQ(keys[3].vk, 0x07u);  // VK_BACKTAB
     EXPECT_EQ(keys[4].vk, 0x15u);  // VK_LEFT
     EXPECT_EQ(keys[4].ch, 0u);
+
+    // The pointer leaving the window is told too.
+    XWarpPointer(x_, None, DefaultRootWindow(x_), 0, 0, 0, 0, 500, 400);
+    pump_until([&] { return count(display::InputEvent::Leave) > 0; });
+    EXPECT_EQ(count(display::InputEvent::Leave), 1);
 }
 
 TEST_F(SdlWindow, DisplayThreadShowsTheScreenUntilStopped) {

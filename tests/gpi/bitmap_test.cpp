@@ -27,7 +27,7 @@ struct Pixmap {
         GpiDeleteBitmap(hbm);
         GpiAssociate(hps, NULLHANDLE);
         GpiDestroyPS(hps);
-        DevCloseDC(hdc);
+        EXPECT_EQ(DevCloseDC(hdc), DEV_OK);
     }
     uint32_t at(int x, int y) { return gpi_bitmap_surface(hbm)->image.at(x, y); }
 };

@@ -241,7 +241,8 @@ TEST(GpiPs, BadHandlesFail) {
     // A window's own device belongs to its PS.
     HDC hdc = GpiQueryDevice(w.hps);
     EXPECT_NE(hdc, NULLHANDLE);
-    EXPECT_EQ(DevCloseDC(hdc), hdc);
+    EXPECT_EQ(DevCloseDC(hdc), DEV_ERROR);
+    EXPECT_EQ(DevCloseDC(12345), DEV_ERROR);
     EXPECT_FALSE(GpiAssociate(w.hps, NULLHANDLE));
 }
 

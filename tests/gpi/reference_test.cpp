@@ -39,12 +39,51 @@ display::Image paint_scene() {
     return w.surface->snapshot();
 }
 
-TEST(GpiReference, SceneMatchesThePicture) {
-    display::Image scene = paint_scene();
-    std::string ref = std::string(VELTRA_SOURCE_DIR) + "/tests/gpi/reference/scene.png";
-    if (const char* out = std::getenv("VELTRA_UPDATE_REFERENCE")) {
-        ASSERT_TRUE(display::save_png(scene, out));
-        GTEST_SKIP() << "wrote " << out;
+// Every face name the stand-in maps, in the sizes dialogs use, and a
+// pixmap copied in beside them.
+display::Image paint_fonts() {
+    WindowPs w(260, 150, 0xFFFFFF);
+    const char* fonts[] = {"9.WarpSans", "9.WarpSans.Bold", "10.Helv", "8.Helv",  "10.System VIO",
+                           "12.Courier", "10.Tms Rmn",      "12.Times New Roman.Italic"};
+    LONG top = 148;
+    for (const char* f : fonts) {
+        gpi_set_font_name(w.hps, f);
+        FONTMETRICS fm{};
+        GpiQueryFontMetrics(w.hps, sizeof fm, &fm);
+        RECTL r{4, top - fm.lMaxBaselineExt, 200, top};
+        gpi_draw_text(w.hps, -1, f, &r, CLR_BLACK, CLR_WHITE, DT_LEFT | DT_TOP);
+        top -= fm.lMaxBaselineExt + 1;
+    }
+    HDC hdc = DevOpenDC(0, OD_MEMORY, "*", 0, nullptr, GpiQueryDevice(w.hps));
+    SIZEL page{0, 0};
+    HPS mem = GpiCreatePS(0, hdc, &page, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+    BITMAPINFOHEADER bih{sizeof bih, 40, 40, 1, 24};
+    HBITMAP hbm = GpiCreateBitmap(mem, reinterpret_cast<PBITMAPINFOHEADER2>(&bih), 0, nullptr, nullptr);
+    GpiSetBitmap(mem, hbm);
+    GpiSetColor(mem, CLR_YELLOW);
+    POINTL a{0, 0}, b{39, 39};
+    GpiMove(mem, &a);
+    GpiBox(mem, DRO_FILL, &b, 0, 0);
+    GpiSetColor(mem, CLR_DARKRED);
+    GpiMove(mem, &a);
+    GpiLine(mem, &b);
+    POINTL c{0, 39}, d{39, 0};
+    GpiMove(mem, &c);
+    GpiLine(mem, &d);
+    POINTL pts[3] = {{210, 100}, {250, 140}, {0, 0}};
+    GpiBitBlt(w.hps, mem, 3, pts, ROP_SRCCOPY, BBO_IGNORE);
+    GpiSetBitmap(mem, NULLHANDLE);
+    GpiDeleteBitmap(hbm);
+    GpiDestroyPS(mem);
+    DevCloseDC(hdc);
+    return w.surface->snapshot();
+}
+
+void compare_with_reference(const display::Image& scene, const char* name) {
+    std::string ref = std::string(VELTRA_SOURCE_DIR) + "/tests/gpi/reference/" + name;
+    if (const char* dir = std::getenv("VELTRA_UPDATE_REFERENCE")) {
+        ASSERT_TRUE(display::save_png(scene, std::string(dir) + "/" + name));
+        GTEST_SKIP() << "wrote " << dir << "/" << name;
     }
     display::Image want;
     std::string error;
@@ -61,5 +100,8 @@ TEST(GpiReference, SceneMatchesThePicture) {
     // Glyph edges may shift with another FreeType; shapes and colours may not.
     EXPECT_LT(off, int(want.pixels.size() / 100)) << off << " pels differ";
 }
+
+TEST(GpiReference, SceneMatchesThePicture) { compare_with_reference(paint_scene(), "scene.png"); }
+TEST(GpiReference, FontsAndPixmapMatchThePicture) { compare_with_reference(paint_fonts(), "fonts.png"); }
 
 }  // namespace
