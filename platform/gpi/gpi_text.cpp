@@ -61,6 +61,8 @@ bool parse_font_name(const char* name, FontKey& out, int* points) {
         std::string attr = rest.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
         if (iequals(attr, "Bold")) k.bold = true;
         else if (iequals(attr, "Italic")) k.italic = true;
+        else if (iequals(attr, "Underscore")) k.underscore = true;
+        else if (iequals(attr, "Strikeout")) k.strikeout = true;
         else if (!attr.empty() && !iequals(attr, "Normal")) return false;
         dot = next;
     }
@@ -76,6 +78,8 @@ std::string font_name_of(const FontKey& key) {
     std::string s = std::to_string(points) + "." + key.face;
     if (key.bold) s += ".Bold";
     if (key.italic) s += ".Italic";
+    if (key.underscore) s += ".Underscore";
+    if (key.strikeout) s += ".Strikeout";
     return s;
 }
 
@@ -85,8 +89,15 @@ FontKey effective_font(Ps& ps) {
     if (it == ps.logfonts.end()) return ps.font;
     const FATTRS& a = it->second.attrs;
     FontKey k;
+    bool under = (a.fsSelection & FATTR_SEL_UNDERSCORE) != 0, strike = (a.fsSelection & FATTR_SEL_STRIKEOUT) != 0;
     // A match number names one exact font; its size ignores the character box.
-    if (a.lMatch > 0 && font_by_match(a.lMatch, k)) return k;
+    if (a.lMatch > 0 && font_by_match(a.lMatch, k)) {
+        k.underscore = under;
+        k.strikeout = strike;
+        return k;
+    }
+    k.underscore = under;
+    k.strikeout = strike;
     k.face = std::string(a.szFacename, strnlen(a.szFacename, FACESIZE));
     if (k.face.empty()) k.face = ps.font.face;
     k.bold = (a.fsSelection & FATTR_SEL_BOLD) != 0;
@@ -102,6 +113,7 @@ using namespace gpi;
 
 namespace {
 struct TextState {
+    FontKey key;
     FontInstance* font = nullptr;
     std::vector<TextChar> chars;
     explicit operator bool() const { return font != nullptr; }
@@ -109,7 +121,8 @@ struct TextState {
 
 TextState prepare(Ps& ps, LONG cch, PCCH text) {
     TextState s;
-    s.font = font_instance(effective_font(ps));
+    s.key = effective_font(ps);
+    s.font = font_instance(s.key);
     if (s.font && text && cch > 0) s.chars = decode_text(text, size_t(cch));
     return s;
 }
@@ -147,6 +160,8 @@ LONG GpiCharStringAt(HPS hps, PPOINTL pptlPoint, LONG lCount, PCCH pchString) {
         if (ps->backmix == BM_OVERPAINT)
             fill_rect(t, RECTL{at.x, at.y - m.descender, at.x + w, at.y + m.ascender}, back);
         draw_glyphs(s.font, t, t.clip, at.x, at.y, s.chars, 0, s.chars.size(), fore, false);
+        if (s.key.underscore) fill_rect(t, RECTL{at.x, at.y - m.underline_pos, at.x + w, at.y - m.underline_pos + m.underline_size}, fore);
+        if (s.key.strikeout) fill_rect(t, RECTL{at.x, at.y + m.strikeout_pos, at.x + w, at.y + m.strikeout_pos + m.strikeout_size}, fore);
         display::mark_dirty();
     }
     ps->pos = {at.x + w, at.y};
@@ -369,8 +384,8 @@ LONG gpi_draw_text(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG clrFore, LONG
                     if (!half || !((t.x0 + xx + t.y0 + yy) & 1)) t.plot(xx, yy, fore);
         };
         LONG under_y = baseline - m.underline_pos;
-        if (flags & DT_UNDERSCORE) rule(x, x + tw, under_y, m.underline_size);
-        if (flags & DT_STRIKEOUT) rule(x, x + tw, baseline + m.strikeout_pos, m.strikeout_size);
+        if ((flags & DT_UNDERSCORE) || s.key.underscore) rule(x, x + tw, under_y, m.underline_size);
+        if ((flags & DT_STRIKEOUT) || s.key.strikeout) rule(x, x + tw, baseline + m.strikeout_pos, m.strikeout_size);
         if (mnemonic >= 0 && size_t(mnemonic) < drawn) {
             LONG mx = x + text_width(s.font, shown, 0, size_t(mnemonic));
             rule(mx, mx + text_width(s.font, shown, size_t(mnemonic), size_t(mnemonic) + 1), under_y, m.underline_size);

@@ -42,9 +42,11 @@ std::string find_xvfb() {
 // A private X server for the test's run.
 class Xvfb {
 public:
-    bool start(std::string& why) {
+    // False with `why` when the server did not come up; `missing` when it is not installed.
+    bool start(std::string& why, bool& missing) {
         std::string exe = find_xvfb();
-        if (exe.empty()) {
+        missing = exe.empty();
+        if (missing) {
             why = "Xvfb is not installed";
             return false;
         }
@@ -90,8 +92,9 @@ protected:
     static void SetUpTestSuite() {
         server_ = new Xvfb;
         std::string why;
-        if (!server_->start(why)) {
-            skip_ = why;
+        bool missing = false;
+        if (!server_->start(why, missing)) {
+            (missing ? skip_ : broken_) = why;
             return;
         }
         setenv("DISPLAY", server_->name().c_str(), 1);
@@ -106,6 +109,7 @@ protected:
     }
     void SetUp() override {
         if (!skip_.empty()) GTEST_SKIP() << skip_;
+        ASSERT_TRUE(broken_.empty()) << broken_;
         x_ = XOpenDisplay(server_->name().c_str());
         ASSERT_NE(x_, nullptr);
     }
@@ -189,9 +193,11 @@ protected:
     Display* x_ = nullptr;
     static Xvfb* server_;
     static std::string skip_;
+    static std::string broken_;
 };
 Xvfb* SdlWindow::server_ = nullptr;
 std::string SdlWindow::skip_;
+std::string SdlWindow::broken_;
 
 TEST_F(SdlWindow, PresentsTheScreenAndTurnsInputIntoEvents) {
     auto surface = display::create_surface(50, 40, 0x3366CC);
