@@ -39,10 +39,11 @@ bool dcpr_comm_mode;
 // symbol costs one lookup: built from the decoding tables after each read.
 uint32_t fast_mn[1 << maxwd_mn], fast_lg[1 << maxwd_mn];
 
+// Table entries are symbols of their alphabet (makecode writes no others).
 void pack_tables() {
     for (int i = 0; i < (1 << maxwd_mn); i++) {
-        fast_mn[i] = dcpr_code_mn[i] | (static_cast<uint32_t>(dcpr_wd_mn[dcpr_code_mn[i] % (max_cd_mn + 1)]) << 16);
-        fast_lg[i] = dcpr_code_lg[i] | (static_cast<uint32_t>(dcpr_wd_lg[dcpr_code_lg[i] % (max_cd_mn + 1)]) << 16);
+        fast_mn[i] = dcpr_code_mn[i] | (static_cast<uint32_t>(dcpr_wd_mn[dcpr_code_mn[i]]) << 16);
+        fast_lg[i] = dcpr_code_lg[i] | (static_cast<uint32_t>(dcpr_wd_lg[dcpr_code_lg[i]]) << 16);
     }
 }
 
@@ -233,11 +234,13 @@ void decompress() {
     uint64_t acc = (((static_cast<uint64_t>(buf_rd[pos]) << 32) | buf_rd[pos + 1]) << bits);
     uint32_t dpos = dcpr_dpos;
     int done = dcpr_do;
+    int left_in_block = blocksize;
     const int max = dcpr_do_max;
     uint8_t* const text = dcpr_text;
     const uint32_t dican = dcpr_dican;
 
     auto store = [&] {
+        blocksize = static_cast<int16_t>(left_in_block);
         code_rd = static_cast<uint32_t>(acc >> 32);
         bits_rd = static_cast<int16_t>(bits);
         rpos = static_cast<int16_t>(pos);
@@ -245,6 +248,7 @@ void decompress() {
         dcpr_do = static_cast<int16_t>(done);
     };
     auto load = [&] {
+        left_in_block = blocksize;
         bits = bits_rd;
         pos = rpos;
         acc = ((static_cast<uint64_t>(buf_rd[pos]) << 32) | buf_rd[pos + 1]) << bits;
@@ -265,7 +269,7 @@ void decompress() {
     auto peek = [&](int n) { return static_cast<uint32_t>(acc >> (64 - n)); };
 
     while (done < max) {
-        if (blocksize == 0) {
+        if (left_in_block == 0) {
             store();
             if (!calc_dectabs()) {
                 dcpr_do = dcpr_do_max;
@@ -277,7 +281,8 @@ void decompress() {
         const uint32_t e = fast_mn[peek(maxwd_mn)];
         skip(static_cast<int>(e >> 16));
         const unsigned c = e & 0xFFFF;
-        blocksize--;
+        // The count is 16 bits wide: a block of 0 symbols runs 65536 of them.
+        left_in_block = static_cast<int16_t>(left_in_block - 1);
         if (c <= 255) {
             text[dpos] = static_cast<uint8_t>(c);
             dpos = (dpos + 1) & dican;
@@ -312,16 +317,23 @@ void decompress() {
         done += len;
         uint32_t src = (dpos - (d + 1)) & dican;
         if (dpos < dcpr_dicsiz - maxcode && src < dcpr_dicsiz - maxcode) {
-            int l = len;
-            if (src > dpos || dpos - src >= 8) {
-                while (l >= 8) {
-                    std::memmove(text + dpos, text + src, 8);
-                    dpos += 8;
-                    src += 8;
-                    l -= 8;
+            // A source ahead of the destination, or one that ends before it,
+            // reads only bytes the copy does not write first: one block move.
+            if (src > dpos || dpos - src >= static_cast<uint32_t>(len)) {
+                std::memmove(text + dpos, text + src, len);
+                dpos += len;
+            } else {
+                int l = len;
+                if (dpos - src >= 8) {
+                    while (l >= 8) {
+                        std::memcpy(text + dpos, text + src, 8);
+                        dpos += 8;
+                        src += 8;
+                        l -= 8;
+                    }
                 }
+                while (l-- > 0) text[dpos++] = text[src++];
             }
-            while (l-- > 0) text[dpos++] = text[src++];
             dpos &= dican;
         } else {
             for (int l = len; l > 0; l--) {
