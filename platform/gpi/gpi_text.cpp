@@ -112,6 +112,10 @@ FontKey effective_font(Ps& ps) {
 using namespace gpi;
 
 namespace {
+// Far beyond any surface; keeps the arithmetic on positions from overflowing.
+constexpr LONG kFar = LONG(1) << 28;
+LONG clamp_far(LONG v) { return std::clamp(v, -kFar, kFar); }
+
 struct TextState {
     FontKey key;
     FontInstance* font = nullptr;
@@ -147,7 +151,7 @@ LONG GpiCharStringAt(HPS hps, PPOINTL pptlPoint, LONG lCount, PCCH pchString) {
     Guard g(gpi_lock());
     Ps* ps = find_ps(hps);
     if (!ps || !pptlPoint || lCount < 0 || (lCount && !pchString)) return GPI_ERROR;
-    POINTL at = *pptlPoint;
+    POINTL at{clamp_far(pptlPoint->x), clamp_far(pptlPoint->y)};
     TextState s = prepare(*ps, lCount, pchString);
     if (!s) return GPI_ERROR;
     uint32_t fore = 0, back = 0;
@@ -303,6 +307,7 @@ LONG gpi_draw_text(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG clrFore, LONG
     Ps* ps = find_ps(hps);
     if (!ps || !rect || (cch != 0 && !text)) return 0;
     size_t len = cch < 0 ? std::strlen(text) : size_t(cch);
+    RECTL area{clamp_far(rect->xLeft), clamp_far(rect->yBottom), clamp_far(rect->xRight), clamp_far(rect->yTop)};
     TextState s = prepare(*ps, LONG(len), text);
     if (!s) return 0;
     if (flags & DT_TEXTATTRS) {
@@ -335,7 +340,7 @@ LONG gpi_draw_text(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG clrFore, LONG
         }
         shown.push_back(all[i]);
     }
-    LONG width = rect->xRight - rect->xLeft;
+    LONG width = area.xRight - area.xLeft;
     // Bytes used up: the whole line and its line end, unless a break comes first.
     LONG used = next < all.size() ? LONG(all[next].offset) : LONG(len);
     size_t drawn = shown.size();
@@ -357,13 +362,13 @@ LONG gpi_draw_text(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG clrFore, LONG
     }
     LONG tw = text_width(s.font, shown, 0, drawn);
 
-    LONG x = rect->xLeft;
-    if (flags & DT_RIGHT) x = rect->xRight - tw;
-    else if (flags & DT_CENTER) x = rect->xLeft + (width - tw) / 2;
+    LONG x = area.xLeft;
+    if (flags & DT_RIGHT) x = area.xRight - tw;
+    else if (flags & DT_CENTER) x = area.xLeft + (width - tw) / 2;
     LONG lineh = m.ascender + m.descender + ((flags & DT_EXTERNALLEADING) ? m.line_gap : 0);
-    LONG baseline = rect->yTop - m.ascender - ((flags & DT_EXTERNALLEADING) ? m.line_gap : 0);
-    if (flags & DT_BOTTOM) baseline = rect->yBottom + m.descender;
-    else if (flags & DT_VCENTER) baseline = rect->yBottom + (rect->yTop - rect->yBottom - lineh) / 2 + m.descender;
+    LONG baseline = area.yTop - m.ascender - ((flags & DT_EXTERNALLEADING) ? m.line_gap : 0);
+    if (flags & DT_BOTTOM) baseline = area.yBottom + m.descender;
+    else if (flags & DT_VCENTER) baseline = area.yBottom + (area.yTop - area.yBottom - lineh) / 2 + m.descender;
 
     if (query) {
         *rect = RECTL{x, baseline - m.descender, x + tw, baseline + m.ascender};
@@ -372,12 +377,12 @@ LONG gpi_draw_text(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG clrFore, LONG
     Target t = target_of(*ps);
     if (t) {
         std::lock_guard<std::mutex> lock(t.surface->lock);
-        if (flags & DT_ERASERECT) fill_rect(t, *rect, back);
+        if (flags & DT_ERASERECT) fill_rect(t, area, back);
         bool half = flags & DT_HALFTONE;
-        draw_glyphs(s.font, t, *rect, x, baseline, shown, 0, drawn, fore, half);
+        draw_glyphs(s.font, t, area, x, baseline, shown, 0, drawn, fore, half);
         auto rule = [&](LONG x0, LONG x1, LONG y, LONG size) {
-            RECTL r{std::max(x0, rect->xLeft), std::max(y, rect->yBottom), std::min(x1, rect->xRight),
-                    std::min(y + size, rect->yTop)};
+            RECTL r{std::max(x0, area.xLeft), std::max(y, area.yBottom), std::min(x1, area.xRight),
+                    std::min(y + size, area.yTop)};
             r = RECTL{r.xLeft, r.yBottom, std::max(r.xLeft, r.xRight), std::max(r.yBottom, r.yTop)};
             for (LONG yy = r.yBottom; yy < r.yTop; ++yy)
                 for (LONG xx = r.xLeft; xx < r.xRight; ++xx)
