@@ -713,6 +713,16 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
 LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer);
 LONG WinQueryWindowTextLength(HWND hwnd);
 
+// Painting. A window's presentation space draws into its top-level window's
+// surface, clipped to the window (WinBeginPaint: to its update rectangle,
+// which it validates). Colours and text flags are those of pmgpi.h.
+HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint);
+BOOL WinEndPaint(HPS hps);
+HPS WinGetPS(HWND hwnd);
+BOOL WinReleasePS(HPS hps);
+BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor);
+LONG WinDrawText(HPS hps, LONG cchText, const CHAR* lpchText, PRECTL prcl, LONG clrFore, LONG clrBack, ULONG flCmd);
+
 // Invalid regions (kept as rectangles in window coordinates).
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);
 BOOL WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);
