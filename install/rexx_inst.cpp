@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "bsedos.h"
 #include "gk.h"
-#include "os2crt.h"
 #include "rexx.h"
 #include "rexx_args.h"
 #include "rexx_functions.h"
@@ -18,6 +16,7 @@
 
 namespace install {
 
+// One saved window rectangle, from inst_save_pos to inst_restore_pos.
 LONG savedx = 0, savedy = 0;
 ULONG savedwidth = 0, savedheight = 0;
 
@@ -41,10 +40,6 @@ rxulong inst_viewfile(REXX_ARGS) {
     rexx_result_empty(retstr);
     return 0;
 }
-
-
-
-
 
 rxulong inst_setwindow(REXX_ARGS) {
     if (argc < 1) return rexx_badcall;
@@ -152,7 +147,6 @@ rxulong inst_mesg(REXX_ARGS) {
     rexx_result_empty(retstr);
     return 0;
 }
-
 
 rxulong inst_setdir(REXX_ARGS) {
     if (argc != 1) return rexx_badcall;
