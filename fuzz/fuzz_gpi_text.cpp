@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 8) return 0;
     ULONG flags;
     std::memcpy(&flags, data, 4);
-    RECTL r{int8_t(data[4]), int8_t(data[5]), int8_t(data[6]), int8_t(data[7])};
+    // The top bits of the flags (no DT_* uses them) scale the rectangle out to far coordinates.
+    int shift = int(flags >> 27);
+    auto far = [&](uint8_t b) { return LONG(int64_t(int8_t(b)) * (int64_t(1) << shift)); };
+    RECTL r{far(data[4]), far(data[5]), far(data[6]), far(data[7])};
     std::string rest(reinterpret_cast<const char*>(data + 8), size - 8);
     size_t nul = rest.find('\0');
     std::string font = rest.substr(0, nul), text = nul == std::string::npos ? "" : rest.substr(nul + 1);

@@ -35,6 +35,18 @@ bool dcpr_in_end;
 // Comments are decoded from the header record alone, never from the archive.
 bool dcpr_comm_mode;
 
+// Symbol and code width side by side, indexed by the next 11 bits, so that a
+// symbol costs one lookup: built from the decoding tables after each read.
+uint32_t fast_mn[1 << maxwd_mn], fast_lg[1 << maxwd_mn];
+
+// Table entries are symbols of their alphabet (makecode writes no others).
+void pack_tables() {
+    for (int i = 0; i < (1 << maxwd_mn); i++) {
+        fast_mn[i] = dcpr_code_mn[i] | (static_cast<uint32_t>(dcpr_wd_mn[dcpr_code_mn[i]]) << 16);
+        fast_lg[i] = dcpr_code_lg[i] | (static_cast<uint32_t>(dcpr_wd_lg[dcpr_code_lg[i]]) << 16);
+    }
+}
+
 constexpr int in_words = 1024;
 constexpr int refill_at = 1022;
 
@@ -214,53 +226,63 @@ void copystr(uint32_t d, int l) {
 }
 
 void decompress() {
-    // The bit reader and the output position live in locals here: this is
-    // the loop every symbol passes through.
-    uint32_t code = code_rd;
+    // The hot loop keeps the bit reader in a 64-bit window of locals: the top
+    // 32 bits are code_rd, `bits` of word `pos` are consumed. The state is
+    // written back whenever anything else may read it.
     int bits = bits_rd;
     int pos = rpos;
+    uint64_t acc = (((static_cast<uint64_t>(buf_rd[pos]) << 32) | buf_rd[pos + 1]) << bits);
     uint32_t dpos = dcpr_dpos;
     int done = dcpr_do;
+    int left_in_block = blocksize;
     const int max = dcpr_do_max;
     uint8_t* const text = dcpr_text;
     const uint32_t dican = dcpr_dican;
 
     auto store = [&] {
-        code_rd = code;
+        blocksize = static_cast<int16_t>(left_in_block);
+        code_rd = static_cast<uint32_t>(acc >> 32);
         bits_rd = static_cast<int16_t>(bits);
         rpos = static_cast<int16_t>(pos);
         dcpr_dpos = dpos;
         dcpr_do = static_cast<int16_t>(done);
     };
     auto load = [&] {
-        code = code_rd;
+        left_in_block = blocksize;
         bits = bits_rd;
         pos = rpos;
+        acc = ((static_cast<uint64_t>(buf_rd[pos]) << 32) | buf_rd[pos + 1]) << bits;
     };
     auto skip = [&](int n) {
+        acc <<= n;
         bits += n;
-        pos += bits >> 5;
-        bits &= 31;
-        if (pos >= refill_at) {
-            rpos = static_cast<int16_t>(pos);
-            readdat();
-            pos = rpos;
+        if (bits >= 32) {
+            bits -= 32;
+            if (++pos >= refill_at) {
+                rpos = static_cast<int16_t>(pos);
+                readdat();
+                pos = rpos;
+            }
+            acc = ((static_cast<uint64_t>(buf_rd[pos]) << 32) | buf_rd[pos + 1]) << bits;
         }
-        code = window(pos, bits);
     };
+    auto peek = [&](int n) { return static_cast<uint32_t>(acc >> (64 - n)); };
 
     while (done < max) {
-        if (blocksize == 0) {
+        if (left_in_block == 0) {
             store();
             if (!calc_dectabs()) {
                 dcpr_do = dcpr_do_max;
                 return;
             }
+            pack_tables();
             load();
         }
-        unsigned c = dcpr_code_mn[code >> (32 - maxwd_mn)];
-        skip(dcpr_wd_mn[c]);
-        blocksize--;
+        const uint32_t e = fast_mn[peek(maxwd_mn)];
+        skip(static_cast<int>(e >> 16));
+        const unsigned c = e & 0xFFFF;
+        // The count is 16 bits wide: a block of 0 symbols runs 65536 of them.
+        left_in_block = static_cast<int16_t>(left_in_block - 1);
         if (c <= 255) {
             text[dpos] = static_cast<uint8_t>(c);
             dpos = (dpos + 1) & dican;
@@ -281,20 +303,45 @@ void decompress() {
                 base = 2;
             } else {
                 const int b = static_cast<int>(c) - 261;  // extra bits: (c - 260) - 1
-                d = (1u << b) + (code >> (32 - b));
+                d = (1u << b) + peek(b);
                 skip(b);
                 base = d <= 255 ? 2 : d <= 8191 ? 3 : 4;
             }
             dcpr_oldnum = static_cast<int16_t>((dcpr_oldnum + 1) & 3);
             dcpr_olddist[dcpr_oldnum] = d;
         }
-        const unsigned s = dcpr_code_lg[code >> (32 - maxwd_mn)];
-        skip(dcpr_wd_lg[s]);
-        dcpr_dpos = dpos;
-        dcpr_do = static_cast<int16_t>(done);
-        copystr(d + 1, static_cast<int>(s) + base);
-        dpos = dcpr_dpos;
-        done = dcpr_do;
+        const uint32_t le = fast_lg[peek(maxwd_mn)];
+        skip(static_cast<int>(le >> 16));
+        const int len = static_cast<int>(le & 0xFFFF) + base;
+        // copystr, inline.
+        done += len;
+        uint32_t src = (dpos - (d + 1)) & dican;
+        if (dpos < dcpr_dicsiz - maxcode && src < dcpr_dicsiz - maxcode) {
+            // A source ahead of the destination, or one that ends before it,
+            // reads only bytes the copy does not write first: one block move.
+            if (src > dpos || dpos - src >= static_cast<uint32_t>(len)) {
+                std::memmove(text + dpos, text + src, len);
+                dpos += len;
+            } else {
+                int l = len;
+                if (dpos - src >= 8) {
+                    while (l >= 8) {
+                        std::memcpy(text + dpos, text + src, 8);
+                        dpos += 8;
+                        src += 8;
+                        l -= 8;
+                    }
+                }
+                while (l-- > 0) text[dpos++] = text[src++];
+            }
+            dpos &= dican;
+        } else {
+            for (int l = len; l > 0; l--) {
+                text[dpos] = text[src];
+                dpos = (dpos + 1) & dican;
+                src = (src + 1) & dican;
+            }
+        }
     }
     store();
 }

@@ -86,6 +86,8 @@ bool save_png(const Image& image, const std::string& path, std::string* error = 
 bool load_png(const std::string& path, Image& out, std::string* error = nullptr);
 bool decode_png(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr);
 bool save_screenshot(const std::string& path, std::string* error = nullptr);
+// One window's surface as it is now.
+bool save_surface(Surface& surface, const std::string& path, std::string* error = nullptr);
 
 // Input from the SDL window. Positions are screen coordinates, origin
 // bottom-left. Virtual keys use the VK_* numbers of the window manager.

@@ -131,6 +131,10 @@ Image compose(const std::vector<Layer>& front_first) {
 
 Image compose_screen() { return compose(scene()); }
 
+bool save_surface(Surface& surface, const std::string& path, std::string* error) {
+    return save_png(surface.snapshot(), path, error);
+}
+
 bool save_screenshot(const std::string& path, std::string* error) {
     return save_png(compose_screen(), path, error);
 }

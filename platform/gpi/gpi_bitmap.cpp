@@ -209,6 +209,38 @@ HBITMAP GpiLoadBitmap(HPS hps, HMODULE Resource, ULONG idBitmap, LONG lWidth, LO
     return hbm;
 }
 
+BOOL gpi_draw_bitmap(HPS hps, HBITMAP hbm, const RECTL* src, const RECTL& dst, bool stretch, bool halftone) {
+    Guard g(gpi_lock());
+    Ps* ps = find_ps(hps);
+    Bitmap* bm = find_bitmap(hbm);
+    if (!ps || !bm) return FALSE;
+    Target t = target_of(*ps);
+    if (!t) return TRUE;
+    // Another surface than the target's unless the bitmap is the PS's own.
+    display::Image picture;
+    {
+        std::lock_guard<std::mutex> lock(bm->surface->lock);
+        picture = bm->surface->image;
+    }
+    RECTL s = src ? *src : RECTL{0, 0, picture.width, picture.height};
+    int64_t sw = int64_t(s.xRight) - s.xLeft, sh = int64_t(s.yTop) - s.yBottom;
+    if (sw <= 0 || sh <= 0) return TRUE;
+    int64_t dw = stretch ? int64_t(dst.xRight) - dst.xLeft : sw, dh = stretch ? int64_t(dst.yTop) - dst.yBottom : sh;
+    if (dw <= 0 || dh <= 0) return TRUE;
+    RECTL vis{std::max<LONG>(dst.xLeft, t.clip.xLeft), std::max<LONG>(dst.yBottom, t.clip.yBottom),
+              LONG(std::min<int64_t>(dst.xLeft + dw, t.clip.xRight)), LONG(std::min<int64_t>(dst.yBottom + dh, t.clip.yTop))};
+    std::lock_guard<std::mutex> lock(t.surface->lock);
+    for (LONG y = vis.yBottom; y < vis.yTop; ++y)
+        for (LONG x = vis.xLeft; x < vis.xRight; ++x) {
+            if (halftone && ((t.x0 + x + t.y0 + y) & 1)) continue;
+            int64_t qx = s.xLeft + (int64_t(x) - dst.xLeft) * sw / dw, qy = s.yBottom + (int64_t(y) - dst.yBottom) * sh / dh;
+            if (qx < 0 || qy < 0 || qx >= picture.width || qy >= picture.height) continue;
+            if (uint32_t* d = t.pixel(x, y)) *d = picture.at(int(qx), int(picture.height - 1 - qy));
+        }
+    display::mark_dirty();
+    return TRUE;
+}
+
 namespace {
 // One pel through a raster operation: each result bit is the ROP's bit
 // selected by the pattern, source and destination bits.

@@ -20,6 +20,9 @@ struct FontKey {
     bool bold = false;
     bool italic = false;
     int px = 12;       // em height in pixels
+    // Drawn over the glyphs; not part of the face.
+    bool underscore = false;
+    bool strikeout = false;
 };
 
 struct LogFont {

@@ -61,6 +61,8 @@ bool parse_font_name(const char* name, FontKey& out, int* points) {
         std::string attr = rest.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
         if (iequals(attr, "Bold")) k.bold = true;
         else if (iequals(attr, "Italic")) k.italic = true;
+        else if (iequals(attr, "Underscore")) k.underscore = true;
+        else if (iequals(attr, "Strikeout")) k.strikeout = true;
         else if (!attr.empty() && !iequals(attr, "Normal")) return false;
         dot = next;
     }
@@ -76,6 +78,8 @@ std::string font_name_of(const FontKey& key) {
     std::string s = std::to_string(points) + "." + key.face;
     if (key.bold) s += ".Bold";
     if (key.italic) s += ".Italic";
+    if (key.underscore) s += ".Underscore";
+    if (key.strikeout) s += ".Strikeout";
     return s;
 }
 
@@ -85,8 +89,15 @@ FontKey effective_font(Ps& ps) {
     if (it == ps.logfonts.end()) return ps.font;
     const FATTRS& a = it->second.attrs;
     FontKey k;
+    bool under = (a.fsSelection & FATTR_SEL_UNDERSCORE) != 0, strike = (a.fsSelection & FATTR_SEL_STRIKEOUT) != 0;
     // A match number names one exact font; its size ignores the character box.
-    if (a.lMatch > 0 && font_by_match(a.lMatch, k)) return k;
+    if (a.lMatch > 0 && font_by_match(a.lMatch, k)) {
+        k.underscore = under;
+        k.strikeout = strike;
+        return k;
+    }
+    k.underscore = under;
+    k.strikeout = strike;
     k.face = std::string(a.szFacename, strnlen(a.szFacename, FACESIZE));
     if (k.face.empty()) k.face = ps.font.face;
     k.bold = (a.fsSelection & FATTR_SEL_BOLD) != 0;
@@ -101,7 +112,12 @@ FontKey effective_font(Ps& ps) {
 using namespace gpi;
 
 namespace {
+// Far beyond any surface; keeps the arithmetic on positions from overflowing.
+constexpr LONG kFar = LONG(1) << 28;
+LONG clamp_far(LONG v) { return std::clamp(v, -kFar, kFar); }
+
 struct TextState {
+    FontKey key;
     FontInstance* font = nullptr;
     std::vector<TextChar> chars;
     explicit operator bool() const { return font != nullptr; }
@@ -109,7 +125,8 @@ struct TextState {
 
 TextState prepare(Ps& ps, LONG cch, PCCH text) {
     TextState s;
-    s.font = font_instance(effective_font(ps));
+    s.key = effective_font(ps);
+    s.font = font_instance(s.key);
     if (s.font && text && cch > 0) s.chars = decode_text(text, size_t(cch));
     return s;
 }
@@ -134,7 +151,7 @@ LONG GpiCharStringAt(HPS hps, PPOINTL pptlPoint, LONG lCount, PCCH pchString) {
     Guard g(gpi_lock());
     Ps* ps = find_ps(hps);
     if (!ps || !pptlPoint || lCount < 0 || (lCount && !pchString)) return GPI_ERROR;
-    POINTL at = *pptlPoint;
+    POINTL at{clamp_far(pptlPoint->x), clamp_far(pptlPoint->y)};
     TextState s = prepare(*ps, lCount, pchString);
     if (!s) return GPI_ERROR;
     uint32_t fore = 0, back = 0;
@@ -147,6 +164,8 @@ LONG GpiCharStringAt(HPS hps, PPOINTL pptlPoint, LONG lCount, PCCH pchString) {
         if (ps->backmix == BM_OVERPAINT)
             fill_rect(t, RECTL{at.x, at.y - m.descender, at.x + w, at.y + m.ascender}, back);
         draw_glyphs(s.font, t, t.clip, at.x, at.y, s.chars, 0, s.chars.size(), fore, false);
+        if (s.key.underscore) fill_rect(t, RECTL{at.x, at.y - m.underline_pos, at.x + w, at.y - m.underline_pos + m.underline_size}, fore);
+        if (s.key.strikeout) fill_rect(t, RECTL{at.x, at.y + m.strikeout_pos, at.x + w, at.y + m.strikeout_pos + m.strikeout_size}, fore);
         display::mark_dirty();
     }
     ps->pos = {at.x + w, at.y};
@@ -288,6 +307,7 @@ LONG gpi_draw_text(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG clrFore, LONG
     Ps* ps = find_ps(hps);
     if (!ps || !rect || (cch != 0 && !text)) return 0;
     size_t len = cch < 0 ? std::strlen(text) : size_t(cch);
+    RECTL area{clamp_far(rect->xLeft), clamp_far(rect->yBottom), clamp_far(rect->xRight), clamp_far(rect->yTop)};
     TextState s = prepare(*ps, LONG(len), text);
     if (!s) return 0;
     if (flags & DT_TEXTATTRS) {
@@ -320,7 +340,7 @@ LONG gpi_draw_text(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG clrFore, LONG
         }
         shown.push_back(all[i]);
     }
-    LONG width = rect->xRight - rect->xLeft;
+    LONG width = area.xRight - area.xLeft;
     // Bytes used up: the whole line and its line end, unless a break comes first.
     LONG used = next < all.size() ? LONG(all[next].offset) : LONG(len);
     size_t drawn = shown.size();
@@ -342,13 +362,13 @@ LONG gpi_draw_text(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG clrFore, LONG
     }
     LONG tw = text_width(s.font, shown, 0, drawn);
 
-    LONG x = rect->xLeft;
-    if (flags & DT_RIGHT) x = rect->xRight - tw;
-    else if (flags & DT_CENTER) x = rect->xLeft + (width - tw) / 2;
+    LONG x = area.xLeft;
+    if (flags & DT_RIGHT) x = area.xRight - tw;
+    else if (flags & DT_CENTER) x = area.xLeft + (width - tw) / 2;
     LONG lineh = m.ascender + m.descender + ((flags & DT_EXTERNALLEADING) ? m.line_gap : 0);
-    LONG baseline = rect->yTop - m.ascender - ((flags & DT_EXTERNALLEADING) ? m.line_gap : 0);
-    if (flags & DT_BOTTOM) baseline = rect->yBottom + m.descender;
-    else if (flags & DT_VCENTER) baseline = rect->yBottom + (rect->yTop - rect->yBottom - lineh) / 2 + m.descender;
+    LONG baseline = area.yTop - m.ascender - ((flags & DT_EXTERNALLEADING) ? m.line_gap : 0);
+    if (flags & DT_BOTTOM) baseline = area.yBottom + m.descender;
+    else if (flags & DT_VCENTER) baseline = area.yBottom + (area.yTop - area.yBottom - lineh) / 2 + m.descender;
 
     if (query) {
         *rect = RECTL{x, baseline - m.descender, x + tw, baseline + m.ascender};
@@ -357,20 +377,20 @@ LONG gpi_draw_text(HPS hps, LONG cch, PCCH text, PRECTL rect, LONG clrFore, LONG
     Target t = target_of(*ps);
     if (t) {
         std::lock_guard<std::mutex> lock(t.surface->lock);
-        if (flags & DT_ERASERECT) fill_rect(t, *rect, back);
+        if (flags & DT_ERASERECT) fill_rect(t, area, back);
         bool half = flags & DT_HALFTONE;
-        draw_glyphs(s.font, t, *rect, x, baseline, shown, 0, drawn, fore, half);
+        draw_glyphs(s.font, t, area, x, baseline, shown, 0, drawn, fore, half);
         auto rule = [&](LONG x0, LONG x1, LONG y, LONG size) {
-            RECTL r{std::max(x0, rect->xLeft), std::max(y, rect->yBottom), std::min(x1, rect->xRight),
-                    std::min(y + size, rect->yTop)};
+            RECTL r{std::max(x0, area.xLeft), std::max(y, area.yBottom), std::min(x1, area.xRight),
+                    std::min(y + size, area.yTop)};
             r = RECTL{r.xLeft, r.yBottom, std::max(r.xLeft, r.xRight), std::max(r.yBottom, r.yTop)};
             for (LONG yy = r.yBottom; yy < r.yTop; ++yy)
                 for (LONG xx = r.xLeft; xx < r.xRight; ++xx)
                     if (!half || !((t.x0 + xx + t.y0 + yy) & 1)) t.plot(xx, yy, fore);
         };
         LONG under_y = baseline - m.underline_pos;
-        if (flags & DT_UNDERSCORE) rule(x, x + tw, under_y, m.underline_size);
-        if (flags & DT_STRIKEOUT) rule(x, x + tw, baseline + m.strikeout_pos, m.strikeout_size);
+        if ((flags & DT_UNDERSCORE) || s.key.underscore) rule(x, x + tw, under_y, m.underline_size);
+        if ((flags & DT_STRIKEOUT) || s.key.strikeout) rule(x, x + tw, baseline + m.strikeout_pos, m.strikeout_size);
         if (mnemonic >= 0 && size_t(mnemonic) < drawn) {
             LONG mx = x + text_width(s.font, shown, 0, size_t(mnemonic));
             rule(mx, mx + text_width(s.font, shown, size_t(mnemonic), size_t(mnemonic) + 1), under_y, m.underline_size);

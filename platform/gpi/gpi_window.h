@@ -58,5 +58,12 @@ using BitmapResourceLoader = std::function<bool(HMODULE module, ULONG id, displa
 void gpi_set_bitmap_loader(BitmapResourceLoader loader);
 void gpi_add_bitmap_resource(HMODULE module, ULONG id, display::Image image);
 
+// The routine behind WinDrawBitmap: draws `src` of the bitmap (null: all of
+// it; bitmap coordinates, origin bottom-left, inclusive-exclusive) with its
+// lower-left corner at `dst`'s, stretched to fill `dst` when `stretch` is
+// set. Halftone leaves every other pel alone, as disabled pictures show.
+// The bitmap need not be selected anywhere, and may be selected in a PS.
+BOOL gpi_draw_bitmap(HPS hps, HBITMAP hbm, const RECTL* src, const RECTL& dst, bool stretch, bool halftone);
+
 // The surface a memory PS's bitmap lives in (tests, screenshots of pixmaps).
 display::SurfacePtr gpi_bitmap_surface(HBITMAP hbm);

@@ -300,6 +300,18 @@ inline constexpr ULONG CMDSRC_OTHER = 0;
 inline constexpr ULONG TBM_SETHILITE = 0x01E3;
 inline constexpr ULONG TBM_QUERYHILITE = 0x01E4;
 
+// Notebooks: the messages the toolkit's layout sends.
+inline constexpr ULONG BKM_CALCPAGERECT = 0x0353;
+inline constexpr ULONG BKM_QUERYPAGEID = 0x0359;
+inline constexpr ULONG BKM_QUERYPAGEWINDOWHWND = 0x035B;
+inline constexpr ULONG BKM_SETDIMENSIONS = 0x035E;
+inline constexpr USHORT BKA_FIRST = 0x0004;
+inline constexpr USHORT BKA_LAST = 0x0002;
+inline constexpr USHORT BKA_NEXT = 0x0008;
+inline constexpr USHORT BKA_PREV = 0x0010;
+inline constexpr USHORT BKA_TOP = 0x0020;
+inline constexpr USHORT BKA_MAJOR = 0x0040;
+
 // System commands.
 inline constexpr ULONG SC_SIZE = 0x8000;
 inline constexpr ULONG SC_MOVE = 0x8001;

@@ -2,6 +2,8 @@
 // the calling thread.
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,8 +61,19 @@ ULONG close_answer(const std::vector<ULONG>& ids) {
     return ids.front();
 }
 
+// The boxes up at the moment, by frame; the window words stay the
+// application's.
+std::mutex g_boxes_lock;
+std::map<HWND, MsgBox*> g_boxes;
+
+MsgBox* box_of(HWND hwnd) {
+    std::lock_guard<std::mutex> lk(g_boxes_lock);
+    auto it = g_boxes.find(hwnd);
+    return it == g_boxes.end() ? nullptr : it->second;
+}
+
 MRESULT msgbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    auto* mb = (MsgBox*)WinQueryWindowPtr(hwnd, QWP_USER);
+    auto* mb = box_of(hwnd);
     if (mb) {
         switch (msg) {
         case WM_COMMAND: {
@@ -143,7 +156,10 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
     HWND frame = WinCreateStdWindow(parent, 0, &fcf, nullptr, caption.c_str(), 0, 0, idWindow, nullptr);
     if (!frame) return MBID_ERROR;
     WinSetOwner(frame, hwndOwner > HWND_OBJECT ? hwndOwner : 0);
-    WinSetWindowPtr(frame, QWP_USER, &mb);
+    {
+        std::lock_guard<std::mutex> lk(g_boxes_lock);
+        g_boxes[frame] = &mb;
+    }
     WinSubclassWindow(frame, msgbox_proc);
     WinCreateWindow(frame, WC_STATIC, text.c_str(), WS_VISIBLE | SS_TEXT | DT_CENTER | DT_WORDBREAK, border + margin,
                     border + bh + gap + margin, inner, th, frame, HWND_TOP, 0xFFFF, nullptr, nullptr);
@@ -186,7 +202,10 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
         WinDispatchMsg(hab, &q);
     }
     ULONG result = quit ? MBID_ERROR : mb.result;
-    WinSetWindowPtr(frame, QWP_USER, nullptr);
+    {
+        std::lock_guard<std::mutex> lk(g_boxes_lock);
+        g_boxes.erase(frame);
+    }
     if (owner_top) WinEnableWindow(owner_top, TRUE);
     WinDestroyWindow(frame);
     if (old_focus && WinIsWindow(hab, old_focus)) WinSetFocus(HWND_DESKTOP, old_focus);

@@ -130,14 +130,6 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     if (sized) WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(ocx, ocy), MPFROM2SHORT(ncx, ncy));
     if (notify_move) WinSendMsg(hwnd, WM_MOVE, 0, 0);
     if ((fl & SWP_ACTIVATE) && top_frame && !(fl & SWP_HIDE)) WinSetActiveWindow(HWND_DESKTOP, hwnd);
-    if (hide || (fl & SWP_DEACTIVATE)) {
-        lk.lock();
-        bool had_focus = false;
-        for (Window* f = find(s.focus); f; f = find(f->parent))
-            if (f->hwnd == hwnd) had_focus = true;
-        lk.unlock();
-        if (had_focus && hide) WinSetFocus(HWND_DESKTOP, HWND_DESKTOP);
-    }
     return TRUE;
 }
 

@@ -435,8 +435,9 @@ HWND WinWindowFromID(HWND hwndParent, ULONG id) {
     Lock lk(s.m);
     Window* p = find(hwndParent);
     if (!p) return 0;
+    // Windows being destroyed still answer: their WM_DESTROY handling looks them up.
     for (HWND c : p->children)
-        if (Window* cw = find_live(c); cw && cw->id == (USHORT)id) return c;
+        if (Window* cw = find(c); cw && cw->id == (USHORT)id) return c;
     return 0;
 }
 
@@ -458,7 +459,7 @@ HWND WinGetNextWindow(HENUM henum) {
     auto& [list, pos] = it->second;
     while (pos < list.size()) {
         HWND h = list[pos++];
-        if (find_live(h)) return h;
+        if (find(h)) return h;
     }
     return 0;
 }

@@ -177,6 +177,12 @@ TEST(Screen, ScreenshotOfTheScene) {
     EXPECT_EQ(img.width, 16);
     EXPECT_EQ(img.at(0, 0), 0x00FF00u);
     EXPECT_EQ(img.at(0, 4), display::desktop_color());
+
+    std::string one = (dir.path / "window.png").string();
+    ASSERT_TRUE(display::save_surface(*s, one));
+    ASSERT_TRUE(display::load_png(one, img));
+    EXPECT_EQ(img.width, 4);
+    EXPECT_EQ(img.pixels, s->image.pixels);
 }
 
 TEST(CodePage, RoundTrip) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -41,9 +42,11 @@ std::string find_xvfb() {
 // A private X server for the test's run.
 class Xvfb {
 public:
-    bool start(std::string& why) {
+    // False with `why` when the server did not come up; `missing` when it is not installed.
+    bool start(std::string& why, bool& missing) {
         std::string exe = find_xvfb();
-        if (exe.empty()) {
+        missing = exe.empty();
+        if (missing) {
             why = "Xvfb is not installed";
             return false;
         }
@@ -51,6 +54,8 @@ public:
         if (pipe(fds) != 0) return false;
         pid_ = fork();
         if (pid_ == 0) {
+            // The server goes with the test, however the test ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
             execl(exe.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
@@ -87,8 +92,9 @@ protected:
     static void SetUpTestSuite() {
         server_ = new Xvfb;
         std::string why;
-        if (!server_->start(why)) {
-            skip_ = why;
+        bool missing = false;
+        if (!server_->start(why, missing)) {
+            (missing ? skip_ : broken_) = why;
             return;
         }
         setenv("DISPLAY", server_->name().c_str(), 1);
@@ -103,6 +109,7 @@ protected:
     }
     void SetUp() override {
         if (!skip_.empty()) GTEST_SKIP() << skip_;
+        ASSERT_TRUE(broken_.empty()) << broken_;
         x_ = XOpenDisplay(server_->name().c_str());
         ASSERT_NE(x_, nullptr);
     }
@@ -186,9 +193,11 @@ protected:
     Display* x_ = nullptr;
     static Xvfb* server_;
     static std::string skip_;
+    static std::string broken_;
 };
 Xvfb* SdlWindow::server_ = nullptr;
 std::string SdlWindow::skip_;
+std::string SdlWindow::broken_;
 
 TEST_F(SdlWindow, PresentsTheScreenAndTurnsInputIntoEvents) {
     auto surface = display::create_surface(50, 40, 0x3366CC);

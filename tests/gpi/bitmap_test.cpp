@@ -214,6 +214,42 @@ TEST(GpiBitBlt, StretchesWithFourPoints) {
     EXPECT_EQ(w.changed(), 64);
 }
 
+TEST(GpiDrawBitmap, PlacesStretchesAndHalftones) {
+    display::Image img(2, 2, 0x0000AA);
+    img.at(0, 1) = 0xAA0000;  // bottom-left
+    gpi_add_bitmap_resource(NULLHANDLE, 900, img);
+    WindowPs w(10, 10);
+    Pixmap p(w.hps, 1, 1);
+    HBITMAP hbm = GpiLoadBitmap(p.hps, NULLHANDLE, 900, 0, 0);
+    ASSERT_NE(hbm, NULLHANDLE);
+    struct Case {
+        RECTL dst;
+        bool stretch, halftone;
+        int changed;
+        int red_x, red_y;  // a surface pel that shows the bottom-left red
+    };
+    const Case cases[] = {
+        {{3, 3, 9, 9}, false, false, 4, 3, 6},   // natural size at the lower-left corner
+        {{0, 0, 4, 6}, true, false, 24, 1, 8},   // stretched to 4x6
+        {{8, 8, 10, 10}, false, false, 4, 8, 1}, // at the window's top-right edge
+        {{0, 0, 4, 4}, true, true, 8, 0, 9},     // every other pel
+    };
+    for (const auto& c : cases) {
+        WindowPs t(10, 10);
+        ASSERT_TRUE(gpi_draw_bitmap(t.hps, hbm, nullptr, c.dst, c.stretch, c.halftone));
+        EXPECT_EQ(t.changed(), c.changed) << c.dst.xLeft;
+        EXPECT_EQ(t.at(c.red_x, c.red_y), 0xAA0000u) << c.dst.xLeft;
+    }
+    // A part of the picture: its top-right pel only.
+    WindowPs t(10, 10);
+    RECTL part{1, 1, 2, 2};
+    ASSERT_TRUE(gpi_draw_bitmap(t.hps, hbm, &part, RECTL{0, 0, 1, 1}, false, false));
+    EXPECT_EQ(t.changed(), 1);
+    EXPECT_EQ(t.at(0, 9), 0x0000AAu);
+    EXPECT_FALSE(gpi_draw_bitmap(t.hps, 4242, nullptr, RECTL{0, 0, 1, 1}, false, false));
+    EXPECT_TRUE(GpiDeleteBitmap(hbm));
+}
+
 TEST(GpiLoadBitmap, FromTheResourceTable) {
     display::Image img(3, 2, 0x111111);
     img.at(0, 0) = 0xAA0000;  // top-left

@@ -40,6 +40,7 @@ TEST(GpiFontNames, ParseAndMapToDejaVu) {
         {"9.", false, "", 0, false},
         {"9WarpSans", false, "", 0, false},
         {"9.WarpSans.Sideways", false, "", 0, false},
+        {"9.WarpSans.Underscore.Bold", true, "DejaVu Sans", 12, true},
         {"9.A face name far longer than thirty-one characters", false, "", 0, false},
         {"99999.Helv", false, "", 0, false},
     };
@@ -341,6 +342,53 @@ TEST(GpiDrawText, MnemonicUnderscoreAndStrikeout) {
         EXPECT_GT(rows.back(), baseline);
         EXPECT_LT(rows.front(), baseline + fm.lMaxAscender);
     }
+}
+
+TEST(GpiText, UnderscoreAndStrikeoutFromTheFont) {
+    // As the font's attributes they act as DT_UNDERSCORE / DT_STRIKEOUT do.
+    struct Case {
+        const char* font;
+        USHORT selection;
+        ULONG flags;
+    };
+    const Case cases[] = {
+        {"9.WarpSans.Underscore", 0, 0},
+        {"9.WarpSans", FATTR_SEL_UNDERSCORE, 0},
+        {"9.WarpSans", 0, DT_UNDERSCORE},
+        {"9.WarpSans.Strikeout", 0, 0},
+        {"9.WarpSans", FATTR_SEL_STRIKEOUT, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        WindowPs w(80, 30), plain(80, 30);
+        ASSERT_TRUE(gpi_set_font_name(w.hps, c.font));
+        if (c.selection) {
+            FONTMETRICS fm{};
+            GpiQueryFontMetrics(w.hps, sizeof fm, &fm);
+            FATTRS fat{};
+            fat.usRecordLength = sizeof fat;
+            fat.lMatch = fm.lMatch;
+            fat.fsSelection = c.selection;
+            ASSERT_EQ(GpiCreateLogFont(w.hps, nullptr, 1, &fat), FONT_MATCH);
+            GpiSetCharSet(w.hps, 1);
+        }
+        LONG width = text_width(plain.hps, "rule");
+        RECTL r{0, 0, 80, 30};
+        draw(w, "rule", r, c.flags | DT_VCENTER, CLR_RED);
+        auto rows = solid_rows(w, 0, int(width) - 1, 0xFF0000);
+        EXPECT_FALSE(rows.empty());
+        POINTL at{0, 10};
+        WindowPs s(80, 30);
+        gpi_set_font_name(s.hps, c.font);
+        GpiSetColor(s.hps, CLR_RED);
+        GpiCharStringAt(s.hps, &at, 4, "rule");
+        if (!c.selection && !c.flags) {
+            EXPECT_FALSE(solid_rows(s, 0, int(width) - 1, 0xFF0000).empty());
+        }
+    }
+    WindowPs w(80, 30);
+    gpi_set_font_name(w.hps, "10.Helv.Underscore");
+    EXPECT_EQ(gpi_query_font_name(w.hps), "10.Helv.Underscore");
 }
 
 TEST(GpiDrawText, ColoursEraseAndHalftone) {

@@ -84,8 +84,8 @@ int confirm(const char* format, ...) {
         return CONFIRM_CANCEL;
     }
     if (vlace::overwrite) return CONFIRM_ALL;
-    // The overwrite questions come one or two per entry; say it once.
-    if (!std::strncmp(format, "Overwrite file", 14))
+    // An entry gets at most one No: the first question it is asked.
+    if (!std::strncmp(format, "Overwrite file", 14) || std::strstr(format, "newer modification time"))
         std::fprintf(stderr, "vlace: %s: kept the existing file (-o overwrites)\n", vlace::entry_name().c_str());
     return CONFIRM_NO;
 }
