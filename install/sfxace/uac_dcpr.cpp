@@ -225,19 +225,38 @@ void copystr(uint32_t d, int l) {
     }
 }
 
+namespace {
+
+// The rare steps of the symbol loop, kept out of line so that the loop's
+// state stays in registers.
+[[gnu::noinline, gnu::cold]] void refill_at_end(int& pos) {
+    rpos = static_cast<int16_t>(pos);
+    readdat();
+    pos = rpos;
+}
+
+[[gnu::noinline, gnu::cold]] bool next_block() {
+    if (!calc_dectabs()) return false;
+    pack_tables();
+    return true;
+}
+
+}  // namespace
+
 void decompress() {
     // The hot loop keeps the bit reader in a 64-bit window of locals: the top
     // 32 bits are code_rd, `bits` of word `pos` are consumed. The state is
     // written back whenever anything else may read it.
     int bits = bits_rd;
     int pos = rpos;
-    uint64_t acc = (((static_cast<uint64_t>(buf_rd[pos]) << 32) | buf_rd[pos + 1]) << bits);
+    const uint32_t* words = buf_rd;
+    uint64_t acc = (((static_cast<uint64_t>(words[pos]) << 32) | words[pos + 1]) << bits);
     uint32_t dpos = dcpr_dpos;
-    int done = dcpr_do;
+    int left = dcpr_do_max - dcpr_do;  // bytes this call still produces
     int left_in_block = blocksize;
-    const int max = dcpr_do_max;
     uint8_t* const text = dcpr_text;
     const uint32_t dican = dcpr_dican;
+    const uint32_t fast_end = dcpr_dicsiz - maxcode;
 
     auto store = [&] {
         blocksize = static_cast<int16_t>(left_in_block);
@@ -245,38 +264,30 @@ void decompress() {
         bits_rd = static_cast<int16_t>(bits);
         rpos = static_cast<int16_t>(pos);
         dcpr_dpos = dpos;
-        dcpr_do = static_cast<int16_t>(done);
-    };
-    auto load = [&] {
-        left_in_block = blocksize;
-        bits = bits_rd;
-        pos = rpos;
-        acc = ((static_cast<uint64_t>(buf_rd[pos]) << 32) | buf_rd[pos + 1]) << bits;
+        dcpr_do = static_cast<int16_t>(dcpr_do_max - left);
     };
     auto skip = [&](int n) {
         acc <<= n;
         bits += n;
         if (bits >= 32) {
             bits -= 32;
-            if (++pos >= refill_at) {
-                rpos = static_cast<int16_t>(pos);
-                readdat();
-                pos = rpos;
-            }
-            acc = ((static_cast<uint64_t>(buf_rd[pos]) << 32) | buf_rd[pos + 1]) << bits;
+            if (++pos >= refill_at) refill_at_end(pos);
+            acc = ((static_cast<uint64_t>(words[pos]) << 32) | words[pos + 1]) << bits;
         }
     };
     auto peek = [&](int n) { return static_cast<uint32_t>(acc >> (64 - n)); };
 
-    while (done < max) {
+    while (left > 0) {
         if (left_in_block == 0) {
             store();
-            if (!calc_dectabs()) {
+            if (!next_block()) {
                 dcpr_do = dcpr_do_max;
                 return;
             }
-            pack_tables();
-            load();
+            left_in_block = blocksize;
+            bits = bits_rd;
+            pos = rpos;
+            acc = ((static_cast<uint64_t>(words[pos]) << 32) | words[pos + 1]) << bits;
         }
         const uint32_t e = fast_mn[peek(maxwd_mn)];
         skip(static_cast<int>(e >> 16));
@@ -286,7 +297,7 @@ void decompress() {
         if (c <= 255) {
             text[dpos] = static_cast<uint8_t>(c);
             dpos = (dpos + 1) & dican;
-            done++;
+            left--;
             continue;
         }
         uint32_t d;
@@ -314,26 +325,23 @@ void decompress() {
         skip(static_cast<int>(le >> 16));
         const int len = static_cast<int>(le & 0xFFFF) + base;
         // copystr, inline.
-        done += len;
+        left -= len;
         uint32_t src = (dpos - (d + 1)) & dican;
-        if (dpos < dcpr_dicsiz - maxcode && src < dcpr_dicsiz - maxcode) {
-            // A source ahead of the destination, or one that ends before it,
-            // reads only bytes the copy does not write first: one block move.
-            if (src > dpos || dpos - src >= static_cast<uint32_t>(len)) {
-                std::memmove(text + dpos, text + src, len);
-                dpos += len;
-            } else {
-                int l = len;
-                if (dpos - src >= 8) {
-                    while (l >= 8) {
-                        std::memcpy(text + dpos, text + src, 8);
-                        dpos += 8;
-                        src += 8;
-                        l -= 8;
-                    }
+        if (dpos < fast_end && src < fast_end) {
+            // 8-byte steps read exactly what the byte-wise copy reads when the
+            // source is ahead of the destination or 8 or more bytes behind it.
+            int l = len;
+            if (src > dpos || dpos - src >= 8) {
+                while (l >= 8) {
+                    uint64_t v;
+                    std::memcpy(&v, text + src, 8);
+                    std::memcpy(text + dpos, &v, 8);
+                    dpos += 8;
+                    src += 8;
+                    l -= 8;
                 }
-                while (l-- > 0) text[dpos++] = text[src++];
             }
+            while (l-- > 0) text[dpos++] = text[src++];
             dpos &= dican;
         } else {
             for (int l = len; l > 0; l--) {

@@ -274,17 +274,59 @@ LONG GpiLine(HPS hps, PPOINTL pptlEndPoint) {
     });
 }
 
-LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG, LONG) {
-    if (!pptlPoint || lControl < DRO_FILL || lControl > DRO_OUTLINEFILL) return GPI_ERROR;
+namespace {
+// A box with corners rounded by quarter ellipses of radii rx, ry: each row's
+// leftmost and rightmost pel.
+struct RoundBox {
+    LONG x0, y0, x1, y1, rx, ry;
+    void extent(LONG y, LONG& l, LONG& r) const {
+        l = x0, r = x1;
+        LONG dy = y < y0 + ry ? y0 + ry - y : y > y1 - ry ? y - (y1 - ry) : 0;
+        if (dy == 0 || ry == 0) return;
+        double f = 1.0 - double(dy) * dy / (double(ry) * ry);
+        LONG inset = rx - LONG(std::lround(rx * std::sqrt(std::max(0.0, f))));
+        l += inset;
+        r -= inset;
+    }
+};
+
+void round_box(const Target& t, const RoundBox& b, LONG control, uint32_t rgb) {
+    LONG ylo = std::max(b.y0, t.clip.yBottom - 1), yhi = std::min(b.y1, t.clip.yTop);
+    for (LONG y = ylo; y <= yhi; ++y) {
+        LONG l, r;
+        b.extent(y, l, r);
+        if (control & DRO_FILL) fill_rect(t, RECTL{l, y, r + 1, y + 1}, rgb);
+        if (!(control & DRO_OUTLINE)) continue;
+        // Edge pels: the row's ends, and whatever the rows above and below do not cover.
+        LONG la = r + 1, ra = l - 1, lb = r + 1, rb = l - 1;
+        if (y < b.y1) b.extent(y + 1, la, ra);
+        if (y > b.y0) b.extent(y - 1, lb, rb);
+        LONG left_end = std::max(l, std::min(r, std::max(la, lb) - 1));
+        LONG right_start = std::min(r, std::max(l, std::min(ra, rb) + 1));
+        fill_rect(t, RECTL{l, y, left_end + 1, y + 1}, rgb);
+        fill_rect(t, RECTL{right_start, y, r + 1, y + 1}, rgb);
+    }
+}
+}  // namespace
+
+LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRound) {
+    if (!pptlPoint || lControl < DRO_FILL || lControl > DRO_OUTLINEFILL || lHRound < 0 || lVRound < 0)
+        return GPI_ERROR;
     POINTL corner = *pptlPoint;
     return draw(hps, [&](Ps& ps, const Target& t, uint32_t rgb) {
         if (!t) return;
         LONG x0 = std::min(ps.pos.x, corner.x), x1 = std::max(ps.pos.x, corner.x);
         LONG y0 = std::min(ps.pos.y, corner.y), y1 = std::max(ps.pos.y, corner.y);
         // Far beyond any surface; keeps the exclusive edges below overflow.
-        constexpr LONG kFar = LONG(1) << 30;
+        constexpr LONG kFar = LONG(1) << 29;
         x0 = std::clamp(x0, -kFar, kFar), x1 = std::clamp(x1, -kFar, kFar);
         y0 = std::clamp(y0, -kFar, kFar), y1 = std::clamp(y1, -kFar, kFar);
+        // The rounding values are the full axes of the corner ellipses.
+        LONG rx = std::min(lHRound / 2, (x1 - x0) / 2), ry = std::min(lVRound / 2, (y1 - y0) / 2);
+        if (rx > 0 && ry > 0) {
+            round_box(t, RoundBox{x0, y0, x1, y1, rx, ry}, lControl, rgb);
+            return;
+        }
         // Both corners belong to the box.
         if (lControl & DRO_FILL) fill_rect(t, RECTL{x0, y0, x1 + 1, y1 + 1}, rgb);
         if (lControl & DRO_OUTLINE) {

@@ -39,4 +39,30 @@ TEST(GpiThreads, PaintingAndComposingInParallel) {
     EXPECT_EQ(surface->image.at(79, 39), 0x00FF00u);
 }
 
+TEST(GpiThreads, BlitsBetweenTwoWindowsBothWays) {
+    // Each thread copies from the other's surface into its own: the two
+    // surface locks must never be taken in opposite orders.
+    auto a = display::create_surface(16, 16, 0xAA0000), b = display::create_surface(16, 16, 0x0000BB);
+    std::thread ta([&] {
+        HPS to = gpi_create_window_ps(a, RECTL{0, 0, 16, 16}, RECTL{0, 0, 16, 16});
+        HPS from = gpi_create_window_ps(b, RECTL{0, 0, 16, 16}, RECTL{0, 0, 16, 16});
+        POINTL pts[3] = {{0, 0}, {8, 16}, {8, 0}};  // b's right half to a's left half
+        for (int i = 0; i < 200; ++i) GpiBitBlt(to, from, 3, pts, ROP_SRCCOPY, 0);
+        GpiDestroyPS(to);
+        GpiDestroyPS(from);
+    });
+    std::thread tb([&] {
+        HPS to = gpi_create_window_ps(b, RECTL{0, 0, 16, 16}, RECTL{0, 0, 16, 16});
+        HPS from = gpi_create_window_ps(a, RECTL{0, 0, 16, 16}, RECTL{0, 0, 16, 16});
+        POINTL pts[3] = {{0, 0}, {8, 16}, {8, 0}};  // a's right half to b's left half
+        for (int i = 0; i < 200; ++i) GpiBitBlt(to, from, 3, pts, ROP_SRCCOPY, 0);
+        GpiDestroyPS(to);
+        GpiDestroyPS(from);
+    });
+    ta.join();
+    tb.join();
+    EXPECT_EQ(a->image.at(0, 0), 0x0000BBu);
+    EXPECT_EQ(b->image.at(0, 0), 0xAA0000u);
+}
+
 }  // namespace

@@ -90,6 +90,57 @@ TEST(GpiBox, RejectsBadControlAndClipsFarCorners) {
     EXPECT_EQ(w.changed(), 400);
 }
 
+TEST(GpiBox, RoundedCornersStayClosedAndSymmetric) {
+    struct Case {
+        LONG hround, vround;
+        bool corner_cut;
+    };
+    const Case cases[] = {{0, 0, false}, {10, 6, true}, {4, 4, true}, {100, 100, true}, {8, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hround) + "x" + std::to_string(c.vround));
+        WindowPs outline(40, 30), filled(40, 30);
+        for (auto* w : {&outline, &filled}) {
+            POINTL a{5, 5}, b{25, 15};
+            GpiMove(w->hps, &a);
+            ASSERT_EQ(GpiBox(w->hps, w == &outline ? DRO_OUTLINE : DRO_FILL, &b, c.hround, c.vround), GPI_OK);
+        }
+        // Window (5..25, 5..15) is surface columns 5..25, rows 14..24.
+        EXPECT_EQ(outline.at(5, 24) == 0, !c.corner_cut);
+        EXPECT_EQ(outline.at(15, 24), 0u);  // bottom edge middle
+        EXPECT_EQ(outline.at(5, 19), 0u);   // left edge middle
+        EXPECT_EQ(outline.at(15, 19), 0xFFFFFFu);
+        const auto& o = outline.surface->image;
+        for (int y = 14; y <= 24; ++y)
+            for (int x = 5; x <= 25; ++x) {
+                EXPECT_EQ(o.at(x, y), o.at(30 - x, y)) << x << "," << y;
+                EXPECT_EQ(o.at(x, y), o.at(x, 38 - y)) << x << "," << y;
+                if (o.at(x, y) == 0) {
+                    EXPECT_EQ(filled.at(x, y), 0u);
+                }
+            }
+        // Closed: a flood from the centre never reaches the surface's border.
+        std::vector<std::pair<int, int>> todo{{15, 19}};
+        std::vector<bool> seen(size_t(o.width) * o.height);
+        bool leaked = false;
+        while (!todo.empty() && !leaked) {
+            auto [x, y] = todo.back();
+            todo.pop_back();
+            if (x <= 0 || y <= 0 || x >= o.width - 1 || y >= o.height - 1) {
+                leaked = true;
+                break;
+            }
+            size_t i = size_t(y) * o.width + x;
+            if (seen[i] || o.at(x, y) == 0) continue;
+            seen[i] = true;
+            todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+        }
+        EXPECT_FALSE(leaked);
+    }
+    WindowPs w(4, 4);
+    POINTL p{2, 2};
+    EXPECT_EQ(GpiBox(w.hps, DRO_FILL, &p, -2, 2), GPI_ERROR);
+}
+
 TEST(GpiLine, EndpointsInclusiveAndPositionMoves) {
     struct Case {
         POINTL a, b;
