@@ -237,12 +237,6 @@ MRESULT _splitwndproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // notebooks, menus and range controls.
 // ===========================================================================
 
-// What "expose_event" handlers receive: the area to repaint, y from the top.
-struct _gkexpose {
-    int x, y;
-    int width, height;
-};
-
 // A tree record: the platform's short record, then the icon and the item
 // data (`user`), which the event translation hands to handlers.
 struct _CNRITEM {
@@ -283,7 +277,7 @@ MRESULT _RendProc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT _percentproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT _statusproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void _GetPPFont(HWND hwnd, char* buff);
-// The WM_CONTROL and WM_PAINT part of the dispatcher.
+// The control-notification (WM_CONTROL) part of the dispatcher.
 int _run_control_event(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // ---- Focus travel ---------------------------------------------------------
@@ -404,6 +398,9 @@ void gk_tree_clear(HWND handle);
 void gk_tree_expand(HWND handle, void* item);
 void gk_tree_collapse(HWND handle, void* item);
 void gk_tree_item_select(HWND handle, void* item);
+// Releases what a container or tree record holds: the column copy, the
+// tree's title copies.
+void _release_container(HWND handle);
 
 // ---- Notebooks and menus ----------------------------------------------------
 

@@ -358,3 +358,14 @@ void gk_tree_item_select(HWND handle, void* item) {
     lastitem = nullptr;
     lasthcnr = 0;
 }
+
+void _release_container(HWND handle) {
+    auto* blah = (_window_data*)gk_record(handle);
+    if (!blah) return;
+    if (!gk_window_get_data(handle, "_gk_container")) {
+        for (PRECORDCORE r = query(handle, nullptr); r; r = query(handle, r)) free_titles(handle, r);
+        if (lasthcnr == handle) lasthcnr = 0, lastitem = nullptr;
+    }
+    std::free(blah->data);
+    blah->data = nullptr;
+}

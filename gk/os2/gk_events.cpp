@@ -1,4 +1,4 @@
-// Event translation for control notifications and painting, and the window
+// Event translation for control notifications, and the window
 // procedures the toolkit puts in front of the platform's controls: buttons
 // with tooltips and deferred clicks, text controls with their context
 // menu, combo boxes, trees, render areas, progress bars and status texts.
@@ -25,7 +25,6 @@ namespace {
 int lastvalue[2] = {0, 0};
 HWND lasthwnd[2] = {0, 0};
 
-constexpr ULONG kLoseFocus = WM_USER + 1;
 constexpr ULONG kValueChanged = 2;
 
 struct Node {
@@ -65,29 +64,9 @@ int slider_rule(const Node& n, HWND hWnd, int path) {
     return ((int (*)(HWND, int, void*))n.func)(n.window, value, n.data);
 }
 
-int paint_event(HWND hWnd, MPARAM mp1, MPARAM mp2) {
-    (void)mp1;
-    (void)mp2;
-    int result = -1;
-    RECTL rc{0, 0, 0, 0};
-    WinQueryUpdateRect(hWnd, &rc);
-    SWP swp;
-    WinQueryWindowPos(hWnd, &swp);
-    for (const Node& n : nodes()) {
-        if (n.message != WM_PAINT || n.window != hWnd) continue;
-        RECTL paint = rc;
-        HPS hps = WinBeginPaint(hWnd, 0, &paint);
-        _gkexpose exp{(int)rc.xLeft, (int)(swp.cy - rc.yTop - 1), (int)(rc.xRight - rc.xLeft), (int)(rc.yTop - rc.yBottom)};
-        result = ((int (*)(HWND, _gkexpose*, void*))n.func)(hWnd, &exp, n.data);
-        WinEndPaint(hps);
-    }
-    return result;
-}
-
 }  // namespace
 
-int _run_control_event(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_PAINT) return paint_event(hWnd, mp1, mp2);
+int _run_control_event(HWND hWnd, ULONG, MPARAM mp1, MPARAM mp2) {
     USHORT code = SHORT2FROMMP(mp1), id = SHORT1FROMMP(mp1);
     int result = -1;
     for (const Node& n : nodes()) {

@@ -26,6 +26,8 @@ int swallowers(HWND w) {
 }
 
 TEST_F(Ops, ControlsStartUnderTheObjectWindowAtTheirInitialSize) {
+    HWND box = gk_box_new(1, 0);
+    gk_box_pack_start(frame, box, 0, 0, TRUE, TRUE, 0);
     struct {
         const char* name;
         HWND w;
@@ -44,16 +46,16 @@ TEST_F(Ops, ControlsStartUnderTheObjectWindowAtTheirInitialSize) {
         WinQueryWindowPos(m.w, &swp);
         EXPECT_EQ(swp.cx, 2000) << m.name;
         EXPECT_EQ(swp.cy, 1000) << m.name;
-        gk_window_destroy(m.w);
+        gk_box_pack_start(box, m.w, 10, 10, FALSE, FALSE, 0);  // the window's end releases it
     }
     HWND t = gk_text_new("x", 1);
+    gk_box_pack_start(box, t, 10, 10, FALSE, FALSE, 0);
     gk_window_set_color(t, 18, 5);
     EXPECT_EQ(pres(t, PP_FOREGROUNDCOLORINDEX), -1) << "18 leaves the foreground as it was";
     EXPECT_EQ(pres(t, PP_BACKGROUNDCOLORINDEX), 5);
     gk_window_set_color(t, 0xF00000FF, 16);
     EXPECT_EQ(pres(t, PP_FOREGROUNDCOLOR), 0xFF0000) << "red";
     EXPECT_EQ(pres(t, PP_BACKGROUNDCOLORINDEX), -2);
-    gk_window_destroy(t);
 }
 
 TEST_F(Ops, DisabledTextControlsStayEnabledSwallowKeysAndComeBackWhole) {
@@ -102,6 +104,7 @@ TEST_F(Ops, FindingByIdDescendsIntoBoxes) {
 
 TEST_F(Ops, ContainerRowsCountOverTheWholeContainer) {
     HWND c = gk_container_new(40);
+    gk_box_pack_start(frame, c, 0, 0, TRUE, TRUE, 0);
     unsigned long flags[] = {CFA_STRING | CFA_LEFT, CFA_ULONG | CFA_RIGHT};
     char t1[] = "Name", t2[] = "Size";
     char* titles[] = {t1, t2};
@@ -148,7 +151,6 @@ TEST_F(Ops, ContainerRowsCountOverTheWholeContainer) {
     EXPECT_STREQ(gk_container_query_start(c, 0), "r2");
     gk_container_scroll(c, 0, 5);
     EXPECT_EQ(gk_container_clear(c, 1), 1);
-    gk_window_destroy(c);
 }
 
 TEST_F(Ops, FileSystemViewPutsIconAndNameFirst) {
@@ -158,7 +160,10 @@ TEST_F(Ops, FileSystemViewPutsIconAndNameFirst) {
         bool split;
     } cases[] = {{0, {"Icon", "Filename"}, false}, {1, {"Icon", "Filename", "Size"}, true}};
     for (auto& k : cases) {
+        HWND box = gk_box_new(1, 0);
+        gk_box_pack_start(frame, box, 0, 0, TRUE, TRUE, 0);
         HWND c = gk_container_new(41);
+        gk_box_pack_start(box, c, 0, 0, TRUE, TRUE, 0);
         unsigned long flags[] = {CFA_ULONG};
         char size[] = "Size";
         char* titles[] = {size};
@@ -174,7 +179,7 @@ TEST_F(Ops, FileSystemViewPutsIconAndNameFirst) {
         if (k.split) {
             EXPECT_STREQ((const char*)ci.pFieldInfoLast->pTitleData, "Filename");
         }
-        gk_window_destroy(c);
+        gk_window_destroy(box);
     }
 }
 
@@ -188,6 +193,7 @@ MRESULT mle_spy(HWND w, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 TEST_F(Ops, EditorImportsLongTextsInPiecesAndDeletesLineEndsAsOne) {
     HWND mle = gk_mle_new(50);
+    gk_box_pack_start(frame, mle, 0, 0, TRUE, TRUE, 0);
     mle_old = WinSubclassWindow(mle, mle_spy);
     mle_calls.clear();
     std::string big(70000, 'x');
@@ -224,7 +230,6 @@ TEST_F(Ops, EditorImportsLongTextsInPiecesAndDeletesLineEndsAsOne) {
     gk_mle_export(mle, rest, 0, 5);
     EXPECT_STREQ(rest, "three");
     EXPECT_EQ(gk_mle_search(mle, "RE", 0, 0), 4) << "the end of the match";
-    gk_window_destroy(mle);
 }
 
 TEST_F(Ops, ProgressBarKeepsThousandthsOfItsRange) {
