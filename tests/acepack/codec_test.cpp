@@ -133,6 +133,28 @@ TEST(Codec, CompressesWhatRepeats) {
     }
 }
 
+TEST(Codec, UsesEveryDistanceSlot) {
+    // The data reuses four distances in turn; each slot's symbol (256 to 259)
+    // must have a code in some block. The decoder goes one symbol per call, so
+    // every block's tables can be looked at when they are read.
+    Bytes b = repeated_distances();
+    for (int level : {2, 3, 5}) {
+        acepack::Encoder enc(level, 20, false);
+        Bytes packed = enc.compress(b.data(), b.size());
+        ASSERT_TRUE(acetest::open_first_entry(acetest::wrap({{packed, b}}, false)));
+        bool used[4] = {};
+        uint8_t out[260];
+        while (int32_t(sfxace::dcpr_size) > 0) {
+            bool fresh = sfxace::blocksize == 0;
+            ASSERT_GT(sfxace::decompress_blk(out, 260), 0);
+            if (fresh)
+                for (int k = 0; k < 4; ++k) used[k] |= sfxace::dcpr_wd_mn[256 + k] > 0;
+        }
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(used[k]) << "slot " << k << " at level " << level;
+        acetest::close_entry();
+    }
+}
+
 TEST(Codec, FarDistancesNeedTheDictionary) {
     // A copy 1 MiB back is only found with the full dictionary.
     Bytes b = random_bytes(1 << 20, 31);
