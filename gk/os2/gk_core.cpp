@@ -64,8 +64,12 @@ void gk_main_sleep(int milliseconds) {
 
 void gk_exit(int exitcode) {
     {
+        // No handler may run while the process ends.
         std::lock_guard<std::recursive_mutex> lk(gk_lists_lock());
-        Root = nullptr;
+        while (_sighandler* n = Root) {
+            Root = n->next;
+            std::free(n);
+        }
     }
     std::exit(exitcode);
 }

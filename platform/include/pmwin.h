@@ -713,6 +713,16 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
 LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer);
 LONG WinQueryWindowTextLength(HWND hwnd);
 
+// Painting. A window's presentation space draws into its top-level window's
+// surface, clipped to the window (WinBeginPaint: to its update rectangle,
+// which it validates). Colours and text flags are those of pmgpi.h.
+HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint);
+BOOL WinEndPaint(HPS hps);
+HPS WinGetPS(HWND hwnd);
+BOOL WinReleasePS(HPS hps);
+BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor);
+LONG WinDrawText(HPS hps, LONG cchText, const CHAR* lpchText, PRECTL prcl, LONG clrFore, LONG clrBack, ULONG flCmd);
+
 // Invalid regions (kept as rectangles in window coordinates).
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);
 BOOL WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);
@@ -757,6 +767,691 @@ BOOL WinSetPointerPos(HWND hwndDesktop, LONG x, LONG y);
 // and message boxes.
 BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle);
+
+// ===========================================================================
+// Standard controls: entry field, multi-line entry field, list box, combo box,
+// spin button, slider, scroll bar, container, notebook, menu, clipboard.
+// ===========================================================================
+
+// ---- Entry fields ("#6") ----------------------------------------------------
+
+inline constexpr ULONG ES_LEFT = 0x0000;
+inline constexpr ULONG ES_CENTER = 0x0001;
+inline constexpr ULONG ES_RIGHT = 0x0002;
+inline constexpr ULONG ES_AUTOSCROLL = 0x0004;
+inline constexpr ULONG ES_MARGIN = 0x0008;
+inline constexpr ULONG ES_AUTOTAB = 0x0010;
+inline constexpr ULONG ES_READONLY = 0x0020;
+inline constexpr ULONG ES_COMMAND = 0x0040;
+inline constexpr ULONG ES_UNREADABLE = 0x0080;
+inline constexpr ULONG ES_AUTOSIZE = 0x0200;
+
+inline constexpr ULONG EM_QUERYCHANGED = 0x0140;
+inline constexpr ULONG EM_QUERYSEL = 0x0141;
+inline constexpr ULONG EM_SETSEL = 0x0142;
+inline constexpr ULONG EM_SETTEXTLIMIT = 0x0143;
+inline constexpr ULONG EM_CUT = 0x0144;
+inline constexpr ULONG EM_COPY = 0x0145;
+inline constexpr ULONG EM_CLEAR = 0x0146;
+inline constexpr ULONG EM_PASTE = 0x0147;
+inline constexpr ULONG EM_QUERYFIRSTCHAR = 0x0148;
+inline constexpr ULONG EM_SETFIRSTCHAR = 0x0149;
+inline constexpr ULONG EM_QUERYREADONLY = 0x014A;
+inline constexpr ULONG EM_SETREADONLY = 0x014B;
+inline constexpr ULONG EM_SETINSERTMODE = 0x014C;
+
+inline constexpr USHORT EN_SETFOCUS = 0x0001;
+inline constexpr USHORT EN_KILLFOCUS = 0x0002;
+inline constexpr USHORT EN_CHANGE = 0x0004;
+inline constexpr USHORT EN_SCROLL = 0x0008;
+inline constexpr USHORT EN_MEMERROR = 0x0010;
+inline constexpr USHORT EN_OVERFLOW = 0x0020;
+inline constexpr USHORT EN_INSERTMODETOGGLE = 0x0040;
+
+// ---- Multi-line entry fields ("#10") -----------------------------------------
+
+typedef LONG IPT;
+typedef IPT* PIPT;
+
+inline constexpr ULONG MLS_WORDWRAP = 0x0001;
+inline constexpr ULONG MLS_BORDER = 0x0002;
+inline constexpr ULONG MLS_VSCROLL = 0x0004;
+inline constexpr ULONG MLS_HSCROLL = 0x0008;
+inline constexpr ULONG MLS_READONLY = 0x0010;
+inline constexpr ULONG MLS_IGNORETAB = 0x0020;
+inline constexpr ULONG MLS_DISABLEUNDO = 0x0040;
+inline constexpr ULONG MLS_LIMITVSCROLL = 0x0080;
+
+inline constexpr ULONG MLM_SETTEXTLIMIT = 0x01B0;
+inline constexpr ULONG MLM_QUERYTEXTLIMIT = 0x01B1;
+inline constexpr ULONG MLM_SETWRAP = 0x01B4;
+inline constexpr ULONG MLM_QUERYWRAP = 0x01B5;
+inline constexpr ULONG MLM_SETREADONLY = 0x01B8;
+inline constexpr ULONG MLM_QUERYREADONLY = 0x01B9;
+inline constexpr ULONG MLM_QUERYCHANGED = 0x01BA;
+inline constexpr ULONG MLM_SETCHANGED = 0x01BB;
+inline constexpr ULONG MLM_QUERYLINECOUNT = 0x01BC;
+inline constexpr ULONG MLM_CHARFROMLINE = 0x01BD;
+inline constexpr ULONG MLM_LINEFROMCHAR = 0x01BE;
+inline constexpr ULONG MLM_QUERYLINELENGTH = 0x01BF;
+inline constexpr ULONG MLM_QUERYTEXTLENGTH = 0x01C0;
+inline constexpr ULONG MLM_FORMAT = 0x01C1;
+inline constexpr ULONG MLM_SETIMPORTEXPORT = 0x01C2;
+inline constexpr ULONG MLM_IMPORT = 0x01C3;
+inline constexpr ULONG MLM_EXPORT = 0x01C4;
+inline constexpr ULONG MLM_DELETE = 0x01C6;
+inline constexpr ULONG MLM_QUERYFORMATTEXTLENGTH = 0x01C8;
+inline constexpr ULONG MLM_INSERT = 0x01C9;
+inline constexpr ULONG MLM_SETSEL = 0x01CA;
+inline constexpr ULONG MLM_QUERYSEL = 0x01CB;
+inline constexpr ULONG MLM_QUERYSELTEXT = 0x01CC;
+inline constexpr ULONG MLM_QUERYUNDO = 0x01CD;
+inline constexpr ULONG MLM_UNDO = 0x01CE;
+inline constexpr ULONG MLM_RESETUNDO = 0x01CF;
+inline constexpr ULONG MLM_QUERYFIRSTCHAR = 0x01D6;
+inline constexpr ULONG MLM_SETFIRSTCHAR = 0x01D7;
+inline constexpr ULONG MLM_CUT = 0x01D8;
+inline constexpr ULONG MLM_COPY = 0x01D9;
+inline constexpr ULONG MLM_PASTE = 0x01DA;
+inline constexpr ULONG MLM_CLEAR = 0x01DB;
+inline constexpr ULONG MLM_ENABLEREFRESH = 0x01DC;
+inline constexpr ULONG MLM_DISABLEREFRESH = 0x01DD;
+inline constexpr ULONG MLM_SEARCH = 0x01DE;
+inline constexpr ULONG MLM_QUERYIMPORTEXPORT = 0x01DF;
+
+// MLM_QUERYSEL kinds.
+inline constexpr ULONG MLFQS_MINMAXSEL = 0;
+inline constexpr ULONG MLFQS_MINSEL = 1;
+inline constexpr ULONG MLFQS_MAXSEL = 2;
+inline constexpr ULONG MLFQS_ANCHORSEL = 3;
+inline constexpr ULONG MLFQS_CURSORSEL = 4;
+
+// MLM_SEARCH options and block.
+inline constexpr ULONG MLFSEARCH_CASESENSITIVE = 0x0001;
+inline constexpr ULONG MLFSEARCH_SELECTMATCH = 0x0002;
+inline constexpr ULONG MLFSEARCH_CHANGEALL = 0x0004;
+struct MLE_SEARCHDATA {
+    USHORT cb;
+    PCH pchFind;
+    PCH pchReplace;
+    SHORT cchFind;
+    SHORT cchReplace;
+    IPT iptStart;  // -1: from the cursor
+    IPT iptStop;   // -1: to the end
+    USHORT cchFound;
+};
+typedef MLE_SEARCHDATA* PMLE_SEARCHDATA;
+
+inline constexpr USHORT MLN_OVERFLOW = 0x0001;
+inline constexpr USHORT MLN_CHANGE = 0x0007;
+inline constexpr USHORT MLN_SETFOCUS = 0x0008;
+inline constexpr USHORT MLN_KILLFOCUS = 0x0009;
+
+// ---- List boxes ("#7") --------------------------------------------------------
+
+inline constexpr ULONG LS_MULTIPLESEL = 0x0001;
+inline constexpr ULONG LS_OWNERDRAW = 0x0002;
+inline constexpr ULONG LS_NOADJUSTPOS = 0x0004;
+inline constexpr ULONG LS_HORZSCROLL = 0x0008;
+inline constexpr ULONG LS_EXTENDEDSEL = 0x0010;
+
+inline constexpr ULONG LM_QUERYITEMCOUNT = 0x0160;
+inline constexpr ULONG LM_INSERTITEM = 0x0161;
+inline constexpr ULONG LM_SETTOPINDEX = 0x0162;
+inline constexpr ULONG LM_DELETEITEM = 0x0163;
+inline constexpr ULONG LM_SELECTITEM = 0x0164;
+inline constexpr ULONG LM_QUERYSELECTION = 0x0165;
+inline constexpr ULONG LM_SETITEMTEXT = 0x0166;
+inline constexpr ULONG LM_QUERYITEMTEXTLENGTH = 0x0167;
+inline constexpr ULONG LM_QUERYITEMTEXT = 0x0168;
+inline constexpr ULONG LM_SETITEMHANDLE = 0x0169;
+inline constexpr ULONG LM_QUERYITEMHANDLE = 0x016A;
+inline constexpr ULONG LM_SEARCHSTRING = 0x016B;
+inline constexpr ULONG LM_SETITEMHEIGHT = 0x016C;
+inline constexpr ULONG LM_QUERYTOPINDEX = 0x016D;
+inline constexpr ULONG LM_DELETEALL = 0x016E;
+
+inline constexpr SHORT LIT_CURSOR = -4;
+inline constexpr SHORT LIT_ERROR = -3;
+inline constexpr SHORT LIT_MEMERROR = -2;
+inline constexpr SHORT LIT_NONE = -1;
+inline constexpr SHORT LIT_FIRST = -1;
+inline constexpr SHORT LIT_END = -1;
+inline constexpr SHORT LIT_SORTASCENDING = -2;
+inline constexpr SHORT LIT_SORTDESCENDING = -3;
+
+// LM_SEARCHSTRING options.
+inline constexpr USHORT LSS_SUBSTRING = 0x0001;
+inline constexpr USHORT LSS_PREFIX = 0x0002;
+inline constexpr USHORT LSS_CASESENSITIVE = 0x0004;
+
+inline constexpr USHORT LN_SELECT = 1;
+inline constexpr USHORT LN_SETFOCUS = 2;
+inline constexpr USHORT LN_KILLFOCUS = 3;
+inline constexpr USHORT LN_SCROLL = 4;
+inline constexpr USHORT LN_ENTER = 5;
+
+// ---- Combo boxes ("#2") -------------------------------------------------------
+
+inline constexpr ULONG CBS_SIMPLE = 0x0001;
+inline constexpr ULONG CBS_DROPDOWN = 0x0002;
+inline constexpr ULONG CBS_DROPDOWNLIST = 0x0004;
+inline constexpr ULONG CBID_LIST = 0x029A;
+inline constexpr ULONG CBID_EDIT = 0x029B;
+inline constexpr ULONG CBM_SHOWLIST = 0x0170;
+inline constexpr ULONG CBM_HILITE = 0x0171;
+inline constexpr ULONG CBM_ISLISTSHOWING = 0x0172;
+inline constexpr USHORT CBN_EFCHANGE = 1;
+inline constexpr USHORT CBN_EFSCROLL = 2;
+inline constexpr USHORT CBN_MEMERROR = 3;
+inline constexpr USHORT CBN_LBSELECT = 4;
+inline constexpr USHORT CBN_LBSCROLL = 5;
+inline constexpr USHORT CBN_SHOWLIST = 6;
+inline constexpr USHORT CBN_ENTER = 7;
+
+// ---- Spin buttons ("#32") -----------------------------------------------------
+
+inline constexpr ULONG SPBS_ALLCHARACTERS = 0x0000;
+inline constexpr ULONG SPBS_NUMERICONLY = 0x0001;
+inline constexpr ULONG SPBS_READONLY = 0x0002;
+inline constexpr ULONG SPBS_MASTER = 0x0010;
+inline constexpr ULONG SPBS_SERVANT = 0x0000;
+inline constexpr ULONG SPBS_JUSTDEFAULT = 0x0000;
+inline constexpr ULONG SPBS_JUSTLEFT = 0x0008;
+inline constexpr ULONG SPBS_JUSTRIGHT = 0x0004;
+inline constexpr ULONG SPBS_FASTSPIN = 0x0100;
+
+inline constexpr ULONG SPBM_OVERRIDESETLIMITS = 0x0200;
+inline constexpr ULONG SPBM_QUERYLIMITS = 0x0201;
+inline constexpr ULONG SPBM_SETTEXTLIMIT = 0x0202;
+inline constexpr ULONG SPBM_SPINUP = 0x0203;
+inline constexpr ULONG SPBM_SPINDOWN = 0x0204;
+inline constexpr ULONG SPBM_QUERYVALUE = 0x0205;
+inline constexpr ULONG SPBM_SETARRAY = 0x0206;
+inline constexpr ULONG SPBM_SETLIMITS = 0x0207;
+inline constexpr ULONG SPBM_SETCURRENTVALUE = 0x0208;
+inline constexpr ULONG SPBM_SETMASTER = 0x0209;
+
+// SPBM_QUERYVALUE options (high word of mp2).
+inline constexpr USHORT SPBQ_UPDATEIFVALID = 0;
+inline constexpr USHORT SPBQ_ALWAYSUPDATE = 1;
+inline constexpr USHORT SPBQ_DONOTUPDATE = 3;
+
+inline constexpr USHORT SPBN_UPARROW = 0x020A;
+inline constexpr USHORT SPBN_DOWNARROW = 0x020B;
+inline constexpr USHORT SPBN_ENDSPIN = 0x020C;
+inline constexpr USHORT SPBN_CHANGE = 0x020D;
+inline constexpr USHORT SPBN_SETFOCUS = 0x020E;
+inline constexpr USHORT SPBN_KILLFOCUS = 0x020F;
+
+// ---- Sliders ("#38") -----------------------------------------------------------
+
+inline constexpr ULONG SLS_HORIZONTAL = 0x0000;
+inline constexpr ULONG SLS_VERTICAL = 0x0001;
+inline constexpr ULONG SLS_CENTER = 0x0000;
+inline constexpr ULONG SLS_BOTTOM = 0x0002;
+inline constexpr ULONG SLS_TOP = 0x0004;
+inline constexpr ULONG SLS_LEFT = 0x0002;
+inline constexpr ULONG SLS_RIGHT = 0x0004;
+inline constexpr ULONG SLS_SNAPTOINCREMENT = 0x0008;
+inline constexpr ULONG SLS_BUTTONSBOTTOM = 0x0010;
+inline constexpr ULONG SLS_BUTTONSTOP = 0x0020;
+inline constexpr ULONG SLS_BUTTONSLEFT = 0x0010;
+inline constexpr ULONG SLS_BUTTONSRIGHT = 0x0020;
+inline constexpr ULONG SLS_HOMELEFT = 0x0000;
+inline constexpr ULONG SLS_HOMERIGHT = 0x0040;
+inline constexpr ULONG SLS_HOMEBOTTOM = 0x0000;
+inline constexpr ULONG SLS_HOMETOP = 0x0040;
+inline constexpr ULONG SLS_READONLY = 0x0080;
+inline constexpr ULONG SLS_RIBBONSTRIP = 0x0100;
+inline constexpr ULONG SLS_OWNERDRAW = 0x0200;
+inline constexpr ULONG SLS_PRIMARYSCALE1 = 0x0000;
+inline constexpr ULONG SLS_PRIMARYSCALE2 = 0x0400;
+
+struct SLDCDATA {
+    ULONG cbSize;
+    USHORT usScale1Increments;
+    USHORT usScale1Spacing;
+    USHORT usScale2Increments;
+    USHORT usScale2Spacing;
+};
+typedef SLDCDATA* PSLDCDATA;
+
+inline constexpr ULONG SLM_ADDDETENT = 0x0369;
+inline constexpr ULONG SLM_QUERYDETENTPOS = 0x036A;
+inline constexpr ULONG SLM_QUERYSCALETEXT = 0x036B;
+inline constexpr ULONG SLM_QUERYSLIDERINFO = 0x036C;
+inline constexpr ULONG SLM_QUERYTICKPOS = 0x036D;
+inline constexpr ULONG SLM_QUERYTICKSIZE = 0x036E;
+inline constexpr ULONG SLM_REMOVEDETENT = 0x036F;
+inline constexpr ULONG SLM_SETSCALETEXT = 0x0370;
+inline constexpr ULONG SLM_SETSLIDERINFO = 0x0371;
+inline constexpr ULONG SLM_SETTICKSIZE = 0x0372;
+
+// SLM_QUERYSLIDERINFO / SLM_SETSLIDERINFO: what (low word of mp1) and how
+// (high word).
+inline constexpr USHORT SMA_SHAFTDIMENSIONS = 0;
+inline constexpr USHORT SMA_SHAFTPOSITION = 1;
+inline constexpr USHORT SMA_SLIDERARMDIMENSIONS = 2;
+inline constexpr USHORT SMA_SLIDERARMPOSITION = 3;
+inline constexpr USHORT SMA_RANGEVALUE = 0;
+inline constexpr USHORT SMA_INCREMENTVALUE = 1;
+
+inline constexpr USHORT SLN_CHANGE = 1;
+inline constexpr USHORT SLN_SLIDERTRACK = 2;
+inline constexpr USHORT SLN_SETFOCUS = 3;
+inline constexpr USHORT SLN_KILLFOCUS = 4;
+
+// ---- Scroll bars ("#8") --------------------------------------------------------
+
+inline constexpr ULONG SBS_HORZ = 0x0000;
+inline constexpr ULONG SBS_VERT = 0x0001;
+inline constexpr ULONG SBS_THUMBSIZE = 0x0002;
+inline constexpr ULONG SBS_AUTOTRACK = 0x0004;
+inline constexpr ULONG SBS_AUTOSIZE = 0x2000;
+
+inline constexpr ULONG SBM_SETSCROLLBAR = 0x01A0;
+inline constexpr ULONG SBM_SETPOS = 0x01A1;
+inline constexpr ULONG SBM_QUERYPOS = 0x01A2;
+inline constexpr ULONG SBM_QUERYRANGE = 0x01A3;
+inline constexpr ULONG SBM_SETTHUMBSIZE = 0x01A6;
+
+inline constexpr USHORT SB_LINEUP = 1;
+inline constexpr USHORT SB_LINEDOWN = 2;
+inline constexpr USHORT SB_LINELEFT = 1;
+inline constexpr USHORT SB_LINERIGHT = 2;
+inline constexpr USHORT SB_PAGEUP = 3;
+inline constexpr USHORT SB_PAGEDOWN = 4;
+inline constexpr USHORT SB_PAGELEFT = 3;
+inline constexpr USHORT SB_PAGERIGHT = 4;
+inline constexpr USHORT SB_SLIDERTRACK = 5;
+inline constexpr USHORT SB_SLIDERPOSITION = 6;
+inline constexpr USHORT SB_ENDSCROLL = 7;
+
+// ---- Containers ("#37") ----------------------------------------------------------
+
+inline constexpr ULONG CCS_EXTENDSEL = 0x0001;
+inline constexpr ULONG CCS_MULTIPLESEL = 0x0002;
+inline constexpr ULONG CCS_SINGLESEL = 0x0004;
+inline constexpr ULONG CCS_AUTOPOSITION = 0x0008;
+inline constexpr ULONG CCS_VERIFYPOINTERS = 0x0010;
+inline constexpr ULONG CCS_READONLY = 0x0020;
+inline constexpr ULONG CCS_MINIRECORDCORE = 0x0040;
+
+// Views and attributes (flWindowAttr).
+inline constexpr ULONG CV_TEXT = 0x00000001;
+inline constexpr ULONG CV_NAME = 0x00000002;
+inline constexpr ULONG CV_ICON = 0x00000004;
+inline constexpr ULONG CV_DETAIL = 0x00000008;
+inline constexpr ULONG CV_FLOW = 0x00000010;
+inline constexpr ULONG CV_MINI = 0x00000020;
+inline constexpr ULONG CV_TREE = 0x00000040;
+inline constexpr ULONG CA_CONTAINERTITLE = 0x00000200;
+inline constexpr ULONG CA_TITLESEPARATOR = 0x00004000;
+inline constexpr ULONG CA_DETAILSVIEWTITLES = 0x00010000;
+inline constexpr ULONG CA_TREELINE = 0x00400000;
+
+// Record attributes (flRecordAttr) and emphasis.
+inline constexpr ULONG CRA_SELECTED = 0x00000001;
+inline constexpr ULONG CRA_TARGET = 0x00000002;
+inline constexpr ULONG CRA_CURSORED = 0x00000004;
+inline constexpr ULONG CRA_INUSE = 0x00000008;
+inline constexpr ULONG CRA_FILTERED = 0x00000010;
+inline constexpr ULONG CRA_DROPONABLE = 0x00000020;
+inline constexpr ULONG CRA_RECORDREADONLY = 0x00000040;
+inline constexpr ULONG CRA_EXPANDED = 0x00000080;
+inline constexpr ULONG CRA_COLLAPSED = 0x00000100;
+inline constexpr ULONG CRA_SOURCE = 0x00004000;
+
+// Field (column) data and title attributes.
+inline constexpr ULONG CFA_LEFT = 0x00000001;
+inline constexpr ULONG CFA_RIGHT = 0x00000002;
+inline constexpr ULONG CFA_CENTER = 0x00000004;
+inline constexpr ULONG CFA_TOP = 0x00000008;
+inline constexpr ULONG CFA_VCENTER = 0x00000010;
+inline constexpr ULONG CFA_BOTTOM = 0x00000020;
+inline constexpr ULONG CFA_INVISIBLE = 0x00000040;
+inline constexpr ULONG CFA_BITMAPORICON = 0x00000100;
+inline constexpr ULONG CFA_SEPARATOR = 0x00000200;
+inline constexpr ULONG CFA_HORZSEPARATOR = 0x00000400;
+inline constexpr ULONG CFA_STRING = 0x00000800;
+inline constexpr ULONG CFA_OWNER = 0x00001000;
+inline constexpr ULONG CFA_DATE = 0x00002000;
+inline constexpr ULONG CFA_TIME = 0x00004000;
+inline constexpr ULONG CFA_FIREADONLY = 0x00008000;
+inline constexpr ULONG CFA_FITITLEREADONLY = 0x00010000;
+inline constexpr ULONG CFA_ULONG = 0x00020000;
+
+// Where and how (the CMA_* words of the container messages).
+inline constexpr ULONG CMA_TOP = 0x0001;
+inline constexpr ULONG CMA_BOTTOM = 0x0002;
+inline constexpr ULONG CMA_LEFT = 0x0004;
+inline constexpr ULONG CMA_RIGHT = 0x0008;
+inline constexpr ULONG CMA_FIRST = 0x0010;
+inline constexpr ULONG CMA_LAST = 0x0020;
+inline constexpr ULONG CMA_END = 0x0040;
+inline constexpr ULONG CMA_PREV = 0x0080;
+inline constexpr ULONG CMA_NEXT = 0x0100;
+inline constexpr ULONG CMA_HORIZONTAL = 0x0200;
+inline constexpr ULONG CMA_VERTICAL = 0x0400;
+inline constexpr ULONG CMA_ICON = 0x0800;
+inline constexpr ULONG CMA_TEXT = 0x1000;
+inline constexpr ULONG CMA_PARENT = 0x0001;
+inline constexpr ULONG CMA_FIRSTCHILD = 0x0002;
+inline constexpr ULONG CMA_LASTCHILD = 0x0004;
+inline constexpr ULONG CMA_ITEMORDER = 0x0001;
+inline constexpr ULONG CMA_WINDOW = 0x0002;
+inline constexpr ULONG CMA_WORKSPACE = 0x0004;
+inline constexpr ULONG CMA_ZORDER = 0x0008;
+inline constexpr ULONG CMA_FREE = 0x0001;
+inline constexpr ULONG CMA_INVALIDATE = 0x0002;
+inline constexpr ULONG CMA_REPOSITION = 0x0001;
+inline constexpr ULONG CMA_NOREPOSITION = 0x0002;
+inline constexpr ULONG CMA_TEXTCHANGED = 0x0004;
+inline constexpr ULONG CMA_ERASE = 0x0010;
+
+// Which CNRINFO fields CM_SETCNRINFO sets.
+inline constexpr ULONG CMA_PSORTRECORD = 0x00000001;
+inline constexpr ULONG CMA_PFIELDINFOOBJECT = 0x00000002;
+inline constexpr ULONG CMA_FLWINDOWATTR = 0x00000004;
+inline constexpr ULONG CMA_LINESPACING = 0x00000008;
+inline constexpr ULONG CMA_PFIELDINFOLAST = 0x00000010;
+inline constexpr ULONG CMA_CNRTITLE = 0x00000020;
+inline constexpr ULONG CMA_PTLORIGIN = 0x00000040;
+inline constexpr ULONG CMA_SLBITMAPORICON = 0x00000080;
+inline constexpr ULONG CMA_XVERTSPLITBAR = 0x00000100;
+inline constexpr ULONG CMA_SLTREEBITMAPORICON = 0x00000200;
+inline constexpr ULONG CMA_DELTA = 0x00000400;
+inline constexpr ULONG CMA_CXTREEINDENT = 0x00001000;
+inline constexpr ULONG CMA_CXTREELINE = 0x00002000;
+
+struct TREEITEMDESC {
+    HBITMAP hbmExpanded;
+    HBITMAP hbmCollapsed;
+    HPOINTER hptrExpanded;
+    HPOINTER hptrCollapsed;
+};
+typedef TREEITEMDESC* PTREEITEMDESC;
+
+struct MINIRECORDCORE {
+    ULONG cb;
+    ULONG flRecordAttr;
+    POINTL ptlIcon;
+    MINIRECORDCORE* preccNextRecord;
+    PSZ pszIcon;
+    HPOINTER hptrIcon;
+};
+typedef MINIRECORDCORE* PMINIRECORDCORE;
+
+struct RECORDCORE {
+    ULONG cb;
+    ULONG flRecordAttr;
+    POINTL ptlIcon;
+    RECORDCORE* preccNextRecord;
+    PSZ pszIcon;
+    HPOINTER hptrIcon;
+    HPOINTER hptrMiniIcon;
+    HBITMAP hbmBitmap;
+    HBITMAP hbmMiniBitmap;
+    PTREEITEMDESC pTreeItemDesc;
+    PSZ pszText;
+    PSZ pszName;
+    PSZ pszTree;
+};
+typedef RECORDCORE* PRECORDCORE;
+
+struct FIELDINFO {
+    ULONG cb;
+    ULONG flData;
+    ULONG flTitle;
+    PVOID pTitleData;
+    ULONG offStruct;
+    PVOID pUserData;
+    FIELDINFO* pNextFieldInfo;
+    ULONG cxWidth;
+};
+typedef FIELDINFO* PFIELDINFO;
+
+struct CNRINFO {
+    ULONG cb;
+    PVOID pSortRecord;
+    PFIELDINFO pFieldInfoLast;
+    PFIELDINFO pFieldInfoObject;
+    PSZ pszCnrTitle;
+    ULONG flWindowAttr;
+    POINTL ptlOrigin;
+    ULONG cDelta;
+    ULONG cRecords;
+    SIZEL slBitmapOrIcon;
+    SIZEL slTreeBitmapOrIcon;
+    HBITMAP hbmExpanded;
+    HBITMAP hbmCollapsed;
+    HPOINTER hptrExpanded;
+    HPOINTER hptrCollapsed;
+    LONG cyLineSpacing;
+    LONG cxTreeIndent;
+    LONG cxTreeLine;
+    ULONG cFields;
+    LONG xVertSplitbar;
+};
+typedef CNRINFO* PCNRINFO;
+
+struct RECORDINSERT {
+    ULONG cb;
+    PRECORDCORE pRecordOrder;  // or (PRECORDCORE)CMA_FIRST / CMA_END
+    PRECORDCORE pRecordParent;
+    ULONG fInvalidateRecord;
+    ULONG zOrder;
+    ULONG cRecordsInsert;
+};
+typedef RECORDINSERT* PRECORDINSERT;
+
+struct FIELDINFOINSERT {
+    ULONG cb;
+    PFIELDINFO pFieldInfoOrder;  // or (PFIELDINFO)CMA_FIRST / CMA_END
+    ULONG fInvalidateFieldInfo;
+    ULONG cFieldInfoInsert;
+};
+typedef FIELDINFOINSERT* PFIELDINFOINSERT;
+
+struct QUERYRECORDRECT {
+    ULONG cb;
+    PRECORDCORE pRecord;
+    ULONG fRightSplitWindow;
+    ULONG fsExtent;
+};
+typedef QUERYRECORDRECT* PQUERYRECORDRECT;
+
+struct NOTIFYRECORDENTER {
+    HWND hwndCnr;
+    ULONG fKey;
+    PRECORDCORE pRecord;
+};
+typedef NOTIFYRECORDENTER* PNOTIFYRECORDENTER;
+
+struct NOTIFYRECORDEMPHASIS {
+    HWND hwndCnr;
+    PRECORDCORE pRecord;
+    ULONG fEmphasisMask;
+};
+typedef NOTIFYRECORDEMPHASIS* PNOTIFYRECORDEMPHASIS;
+
+inline constexpr ULONG CM_ALLOCDETAILFIELDINFO = 0x0330;
+inline constexpr ULONG CM_ALLOCRECORD = 0x0331;
+inline constexpr ULONG CM_ARRANGE = 0x0332;
+inline constexpr ULONG CM_ERASERECORD = 0x0333;
+inline constexpr ULONG CM_FILTER = 0x0334;
+inline constexpr ULONG CM_FREEDETAILFIELDINFO = 0x0335;
+inline constexpr ULONG CM_FREERECORD = 0x0336;
+inline constexpr ULONG CM_HORZSCROLLSPLITWINDOW = 0x0337;
+inline constexpr ULONG CM_INSERTDETAILFIELDINFO = 0x0338;
+inline constexpr ULONG CM_INSERTRECORD = 0x0339;
+inline constexpr ULONG CM_INVALIDATEDETAILFIELDINFO = 0x033A;
+inline constexpr ULONG CM_INVALIDATERECORD = 0x033B;
+inline constexpr ULONG CM_PAINTBACKGROUND = 0x033C;
+inline constexpr ULONG CM_QUERYCNRINFO = 0x033D;
+inline constexpr ULONG CM_QUERYDETAILFIELDINFO = 0x033E;
+inline constexpr ULONG CM_QUERYDRAGIMAGE = 0x033F;
+inline constexpr ULONG CM_QUERYRECORD = 0x0340;
+inline constexpr ULONG CM_QUERYRECORDEMPHASIS = 0x0341;
+inline constexpr ULONG CM_QUERYRECORDFROMRECT = 0x0342;
+inline constexpr ULONG CM_QUERYRECORDRECT = 0x0343;
+inline constexpr ULONG CM_QUERYVIEWPORTRECT = 0x0344;
+inline constexpr ULONG CM_REMOVEDETAILFIELDINFO = 0x0345;
+inline constexpr ULONG CM_REMOVERECORD = 0x0346;
+inline constexpr ULONG CM_SCROLLWINDOW = 0x0347;
+inline constexpr ULONG CM_SEARCHSTRING = 0x0348;
+inline constexpr ULONG CM_SETCNRINFO = 0x0349;
+inline constexpr ULONG CM_SETRECORDEMPHASIS = 0x034A;
+inline constexpr ULONG CM_SORTRECORD = 0x034B;
+inline constexpr ULONG CM_COLLAPSETREE = 0x034E;
+inline constexpr ULONG CM_EXPANDTREE = 0x034F;
+inline constexpr ULONG CM_QUERYRECORDINFO = 0x0350;
+
+inline constexpr USHORT CN_ENTER = 106;
+inline constexpr USHORT CN_EMPHASIS = 108;
+inline constexpr USHORT CN_KILLFOCUS = 109;
+inline constexpr USHORT CN_SCROLL = 110;
+inline constexpr USHORT CN_SETFOCUS = 112;
+inline constexpr USHORT CN_COLLAPSETREE = 116;
+inline constexpr USHORT CN_EXPANDTREE = 117;
+inline constexpr USHORT CN_HELP = 118;
+inline constexpr USHORT CN_CONTEXTMENU = 119;
+
+// ---- Notebooks ("#40") --------------------------------------------------------------
+
+inline constexpr ULONG BKS_BACKPAGESBR = 0x00000001;
+inline constexpr ULONG BKS_BACKPAGESBL = 0x00000002;
+inline constexpr ULONG BKS_BACKPAGESTR = 0x00000004;
+inline constexpr ULONG BKS_BACKPAGESTL = 0x00000008;
+inline constexpr ULONG BKS_MAJORTABRIGHT = 0x00000010;
+inline constexpr ULONG BKS_MAJORTABLEFT = 0x00000020;
+inline constexpr ULONG BKS_MAJORTABTOP = 0x00000040;
+inline constexpr ULONG BKS_MAJORTABBOTTOM = 0x00000080;
+inline constexpr ULONG BKS_SQUARETABS = 0x00000000;
+inline constexpr ULONG BKS_ROUNDEDTABS = 0x00000100;
+inline constexpr ULONG BKS_POLYGONTABS = 0x00000200;
+inline constexpr ULONG BKS_SOLIDBIND = 0x00000000;
+inline constexpr ULONG BKS_SPIRALBIND = 0x00000400;
+inline constexpr ULONG BKS_TABBEDDIALOG = 0x00000800;
+
+inline constexpr USHORT BKA_MINOR = 0x0080;
+inline constexpr USHORT BKA_AUTOPAGESIZE = 0x0100;
+inline constexpr USHORT BKA_STATUSTEXTON = 0x0001;
+inline constexpr USHORT BKA_SINGLE = 0x0002;
+inline constexpr USHORT BKA_ALL = 0x0001;
+inline constexpr USHORT BKA_MAJORTAB = 0x0001;
+
+inline constexpr ULONG BKM_DELETEPAGE = 0x0354;
+inline constexpr ULONG BKM_INSERTPAGE = 0x0355;
+inline constexpr ULONG BKM_INVALIDATETABS = 0x0356;
+inline constexpr ULONG BKM_TURNTOPAGE = 0x0357;
+inline constexpr ULONG BKM_QUERYPAGECOUNT = 0x0358;
+inline constexpr ULONG BKM_QUERYPAGEDATA = 0x035A;
+inline constexpr ULONG BKM_QUERYTABBITMAP = 0x035C;
+inline constexpr ULONG BKM_QUERYTABTEXT = 0x035D;
+inline constexpr ULONG BKM_SETPAGEDATA = 0x035F;
+inline constexpr ULONG BKM_SETPAGEWINDOWHWND = 0x0360;
+inline constexpr ULONG BKM_SETSTATUSLINETEXT = 0x0361;
+inline constexpr ULONG BKM_SETTABBITMAP = 0x0362;
+inline constexpr ULONG BKM_SETTABTEXT = 0x0363;
+inline constexpr ULONG BKM_QUERYSTATUSLINETEXT = 0x0369;
+
+inline constexpr USHORT BKN_PAGESELECTED = 130;
+inline constexpr USHORT BKN_NEWPAGESIZE = 131;
+inline constexpr USHORT BKN_HELP = 132;
+inline constexpr USHORT BKN_PAGEDELETED = 133;
+inline constexpr USHORT BKN_PAGESELECTEDPENDING = 134;
+
+struct PAGESELECTNOTIFY {
+    HWND hwndBook;
+    ULONG ulPageIdCur;
+    ULONG ulPageIdNew;
+};
+typedef PAGESELECTNOTIFY* PPAGESELECTNOTIFY;
+
+// ---- Menus ("#4") ---------------------------------------------------------------------
+
+inline constexpr USHORT MIS_TEXT = 0x0001;
+inline constexpr USHORT MIS_BITMAP = 0x0002;
+inline constexpr USHORT MIS_SEPARATOR = 0x0004;
+inline constexpr USHORT MIS_OWNERDRAW = 0x0008;
+inline constexpr USHORT MIS_SUBMENU = 0x0010;
+inline constexpr USHORT MIS_SYSCOMMAND = 0x0040;
+inline constexpr USHORT MIS_HELP = 0x0080;
+inline constexpr USHORT MIS_STATIC = 0x0100;
+inline constexpr USHORT MIS_BREAK = 0x0400;
+inline constexpr USHORT MIA_NODISMISS = 0x0020;
+inline constexpr USHORT MIA_FRAMED = 0x1000;
+inline constexpr USHORT MIA_CHECKED = 0x2000;
+inline constexpr USHORT MIA_DISABLED = 0x4000;
+inline constexpr USHORT MIA_HILITED = 0x8000;
+inline constexpr SHORT MIT_END = -1;
+inline constexpr SHORT MIT_NONE = -1;
+inline constexpr SHORT MIT_ERROR = -1;
+inline constexpr SHORT MIT_FIRST = -2;
+inline constexpr SHORT MIT_LAST = -3;
+
+struct MENUITEM {
+    SHORT iPosition;
+    USHORT afStyle;
+    USHORT afAttribute;
+    USHORT id;
+    HWND hwndSubMenu;
+    ULONG hItem;
+};
+typedef MENUITEM* PMENUITEM;
+
+inline constexpr ULONG MM_INSERTITEM = 0x0180;
+inline constexpr ULONG MM_DELETEITEM = 0x0181;
+inline constexpr ULONG MM_QUERYITEM = 0x0182;
+inline constexpr ULONG MM_SETITEM = 0x0183;
+inline constexpr ULONG MM_QUERYITEMCOUNT = 0x0184;
+inline constexpr ULONG MM_STARTMENUMODE = 0x0185;
+inline constexpr ULONG MM_ENDMENUMODE = 0x0186;
+inline constexpr ULONG MM_REMOVEITEM = 0x0188;
+inline constexpr ULONG MM_SELECTITEM = 0x0189;
+inline constexpr ULONG MM_QUERYSELITEMID = 0x018A;
+inline constexpr ULONG MM_QUERYITEMTEXT = 0x018B;
+inline constexpr ULONG MM_QUERYITEMTEXTLENGTH = 0x018C;
+inline constexpr ULONG MM_SETITEMTEXT = 0x018E;
+inline constexpr ULONG MM_ITEMPOSITIONFROMID = 0x018F;
+inline constexpr ULONG MM_ITEMIDFROMPOSITION = 0x0190;
+inline constexpr ULONG MM_QUERYITEMATTR = 0x0191;
+inline constexpr ULONG MM_SETITEMATTR = 0x0192;
+inline constexpr ULONG MM_ISITEMVALID = 0x0193;
+inline constexpr ULONG MM_QUERYITEMRECT = 0x0194;
+
+// WinPopupMenu options.
+inline constexpr ULONG PU_POSITIONONITEM = 0x0001;
+inline constexpr ULONG PU_HCONSTRAIN = 0x0002;
+inline constexpr ULONG PU_VCONSTRAIN = 0x0004;
+inline constexpr ULONG PU_NONE = 0x0000;
+inline constexpr ULONG PU_MOUSEBUTTON1DOWN = 0x0008;
+inline constexpr ULONG PU_SELECTITEM = 0x0020;
+inline constexpr ULONG PU_MOUSEBUTTON1 = 0x0040;
+inline constexpr ULONG PU_MOUSEBUTTON2 = 0x0080;
+inline constexpr ULONG PU_MOUSEBUTTON3 = 0x0100;
+inline constexpr ULONG PU_KEYBOARD = 0x0200;
+
+// Shows a menu window at (x, y) of hwndParent; WM_COMMAND and WM_MENUEND go
+// to hwndOwner.
+BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem, ULONG fs);
+
+// ---- Clipboard ------------------------------------------------------------------------
+
+// One process-wide clipboard holding text (CF_TEXT) that entry fields and
+// multi-line entry fields cut, copy and paste through.
+inline constexpr ULONG CF_TEXT = 1;
+inline constexpr ULONG CFI_POINTER = 0x0400;
+BOOL WinOpenClipbrd(HAB hab);
+BOOL WinCloseClipbrd(HAB hab);
+BOOL WinEmptyClipbrd(HAB hab);
+// ulData is the address of a zero-ended text (pointer-sized on this host); the
+// clipboard keeps its own copy.
+BOOL WinSetClipbrdData(HAB hab, uintptr_t ulData, ULONG fmt, ULONG rgfFmtInfo);
+// The text's address while the clipboard is open, else 0.
+uintptr_t WinQueryClipbrdData(HAB hab, ULONG fmt);
 
 // ==== Painting and the system colours ========================================
 // (kept apart from the core above: the screen's part of the window manager)

@@ -3,6 +3,7 @@
 // title bar "#9". Further classes join the table in register_system_classes.
 #include <algorithm>
 
+#include "ctlint.h"
 #include "pmint.h"
 
 namespace pm {
@@ -64,6 +65,7 @@ void button_click(HWND hwnd) {
             b->check = (style & BS_PRIMARYSTYLES) == BS_AUTORADIOBUTTON ? 1 : (USHORT)((b->check + 1) % states);
         }
     }
+        if ((style & BS_PRIMARYSTYLES) == BS_AUTORADIOBUTTON) uncheck_radio_group(hwnd);
         [[fallthrough]];
     case BS_CHECKBOX:
     case BS_RADIOBUTTON:
@@ -350,6 +352,7 @@ void register_system_classes(State& s) {
         {"#9", titlebar_proc, 0, false},
     };
     for (const Entry& e : table) s.classes[e.name] = Class{e.name, e.proc, e.style, sizeof(void*), e.transparent};
+    register_control_classes(s);
 }
 
 }  // namespace pm

@@ -94,6 +94,7 @@ void input_delivered(const InputEvent& ev, const QMSG& m) {
         if (Window* d = find(HWND_DESKTOP); top && d) {
             std::erase(d->children, top);
             d->children.insert(d->children.begin(), top);
+            scene_changed();
         }
     }
 }
@@ -132,13 +133,7 @@ bool pm_input_pending() {
     return !s.sysq.empty();
 }
 
-bool pm_headless() {
-    const char* d = std::getenv("OS2EMU_DISPLAY");
-    if (d && *d) return std::strcmp(d, "sdl") != 0;
-    const char* x = std::getenv("DISPLAY");
-    const char* wl = std::getenv("WAYLAND_DISPLAY");
-    return !(x && *x) && !(wl && *wl);
-}
+bool pm_headless() { return !display::sdl_is_open(); }
 
 // ---- Focus and activation -------------------------------------------------
 
@@ -157,6 +152,7 @@ BOOL WinSetFocus(HWND, HWND hwndSetFocus) {
         if (Window* d = find(HWND_DESKTOP); newframe && d) {
             std::erase(d->children, newframe);
             d->children.insert(d->children.begin(), newframe);
+            scene_changed();
         }
     }
     lk.unlock();

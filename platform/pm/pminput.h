@@ -19,6 +19,5 @@ void pm_input_char(USHORT fs, USHORT ch, USHORT vk, UCHAR scancode = 0);
 // True while events wait in the system queue.
 bool pm_input_pending();
 
-// True when the screen has no window of its own (OS2EMU_DISPLAY=headless, or
-// unset without DISPLAY and WAYLAND_DISPLAY).
+// True when the screen has no window of its own (no SDL window is open).
 bool pm_headless();

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "display.h"
 #include "pmwin.h"
 
 namespace pm {
@@ -47,6 +48,7 @@ struct Window {
     SWP restore{};
     bool destroying = false;
     std::unique_ptr<CtlData> ctl;
+    display::SurfacePtr surface;  // top-level windows: what they paint into
 };
 
 struct Class {
@@ -172,6 +174,11 @@ void input_delivered(const InputEvent& ev, const QMSG& qmsg);
 void register_system_classes(State& s);
 MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void format_frame(HWND frame);
+
+// Painting (pmpaint.cpp): gives shown top-level windows their surfaces and
+// hands the screen the current stack of them. Called under the lock after
+// anything that changes the top-level windows.
+void scene_changed();
 
 // System values.
 void init_sysvalues(State& s);

@@ -124,6 +124,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
                        }());
     bool top_frame = frame && w->parent == HWND_DESKTOP;
     LONG ncx = w->cx, ncy = w->cy;
+    if (w->parent == HWND_DESKTOP) scene_changed();
     lk.unlock();
 
     if (show || hide) WinSendMsg(hwnd, WM_SHOW, MPFROMLONG(show ? TRUE : FALSE), 0);

@@ -141,6 +141,11 @@ static bool next_message(Lock& lk, Queue* q, PQMSG out, HWND filter, ULONG first
         }
         for (auto& [h, w] : s.windows) {
             if (w->queue != q || !paintable(w.get())) continue;
+            // Parents paint before their children.
+            bool parent_first = false;
+            for (Window* a = find(w->parent); a && a->hwnd > HWND_OBJECT; a = find(a->parent))
+                if (a->queue == q && paintable(a)) parent_first = true;
+            if (parent_first) continue;
             QMSG m{h, WM_PAINT, 0, 0, now_ms(), s.pointer, 0};
             if (!matches(m, filter, first, last)) continue;
             *out = m;

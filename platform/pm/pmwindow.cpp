@@ -220,6 +220,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     if (cx > 0 || cy > 0) call_proc(hwnd, WM_SIZE, MPFROM2SHORT(0, 0), MPFROM2SHORT(cx, cy));
     lk.lock();
     if (Window* nw = find_live(hwnd); nw && visible_on_screen(nw)) invalidate_all(nw, true);
+    if (hwndParent == HWND_DESKTOP) scene_changed();
     return find_live(hwnd) ? hwnd : 0;
 }
 
@@ -263,6 +264,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     std::erase_if(s.switches, [&](const SwitchEntry& e) { return in_list(tree, e.ctl.hwnd); });
     if ((w = find(hwnd)) != nullptr) unlink_child(w);
     for (HWND h : tree) s.windows.erase(h);
+    if (parent == HWND_DESKTOP) scene_changed();
     return TRUE;
 }
 
@@ -410,6 +412,7 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL) {
     w->parent = hwndNewParent;
     np->children.insert(np->children.begin(), hwnd);
     if (visible_on_screen(w)) invalidate_all(w, true);
+    scene_changed();
     return TRUE;
 }
 

@@ -203,3 +203,43 @@ TEST(GkThreads, EventsPostWaitAndTimeOut) {
 }
 
 }  // namespace
+
+namespace {
+
+int count_tick(void* data) {
+    ++*(int*)data;
+    return 1;
+}
+
+// gk_main ends the GUI thread's queue, so it runs in a child process.
+TEST(GkLoops, MainServesTimersUntilQuitThenEndsTheQueue) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // argv[0] is an OS/2 path here, so no re-exec
+    EXPECT_EXIT(
+        {
+            init();
+            static int ticks = 0;
+            gk_timer_connect(1, (void*)count_tick, &ticks);
+            std::thread quitter([] {
+                DosSleep(30);
+                WinPostQueueMsg(gkhmq, WM_QUIT, 0, 0);
+            });
+            gk_main();
+            quitter.join();
+            bool queue_gone = !WinPostQueueMsg(gkhmq, WM_NULL, 0, 0);
+            std::exit(ticks > 0 && queue_gone && _gktid == gk_thread_id() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(GkLoops, ExitEndsTheProcessWithTheCode) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // argv[0] is an OS/2 path here, so no re-exec
+    EXPECT_EXIT(
+        {
+            init();
+            gk_signal_connect(HWND_DESKTOP, "set-focus", (void*)_null_key, nullptr);
+            gk_exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace

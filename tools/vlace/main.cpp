@@ -16,6 +16,7 @@ const command commands[] = {
     {"l", vlace::cmd_list, "l ARCHIVE              list the entries, their sizes, CRCs and comments"},
     {"t", vlace::cmd_test, "t ARCHIVE              decode every entry and check its CRC"},
     {"x", vlace::cmd_extract, "x ARCHIVE [DIR] [-o]   extract below DIR (default .); -o overwrites"},
+    {"a", vlace::cmd_add, "a [-m0..-m5] [-s] [-d N] [-c TEXT] [-C DIR] ARCHIVE PATH...\n                         create ARCHIVE from files and folders (folders recurse)"},
 };
 
 void usage(FILE* to) {

@@ -11,6 +11,7 @@ namespace vlace {
 int cmd_list(int argc, char** argv);
 int cmd_test(int argc, char** argv);
 int cmd_extract(int argc, char** argv);
+int cmd_add(int argc, char** argv);
 
 // --- The extractor's host as vlace defines it (host.cpp) ---
 

@@ -1,0 +1,92 @@
+// What the standard control classes share: their per-window state, the
+// owner notification, key decoding, the clipboard and text editing.
+#pragma once
+
+#include <string>
+
+#include "pmint.h"
+
+namespace pm {
+
+// Adds the control classes to the class table (called by
+// register_system_classes, which runs before any window exists).
+void register_control_classes(State& s);
+
+// An automatic radio button was chosen: the others of its group (its
+// siblings up to the next WS_GROUP window) lose their check.
+void uncheck_radio_group(HWND hwnd);
+
+// The control's own state, or null for a gone window or another class.
+template <class T>
+T* ctl_data(HWND hwnd) {
+    auto& s = state();
+    Lock lk(s.m);
+    Window* w = find_live(hwnd);
+    return w ? dynamic_cast<T*>(w->ctl.get()) : nullptr;
+}
+
+// Gives the window a fresh state of type T (at WM_CREATE) and returns it.
+template <class T>
+T* ctl_attach(HWND hwnd) {
+    auto& s = state();
+    Lock lk(s.m);
+    Window* w = find_live(hwnd);
+    if (!w) return nullptr;
+    w->ctl = std::make_unique<T>();
+    return static_cast<T*>(w->ctl.get());
+}
+
+// WM_CONTROL (id, code) with mp2 sent to the window's owner.
+MRESULT ctl_notify(HWND hwnd, USHORT code, MPARAM mp2);
+
+// Window size and style without a round trip through messages.
+LONG ctl_cx(HWND hwnd);
+LONG ctl_cy(HWND hwnd);
+ULONG ctl_style(HWND hwnd);
+void ctl_invalidate(HWND hwnd);
+// Replaces the window's text without sending WM_SETWINDOWPARAMS (the
+// control's own edits).
+void ctl_set_text_silently(HWND hwnd, const std::string& text);
+
+// A decoded WM_CHAR.
+struct Key {
+    USHORT fs = 0, ch = 0, vk = 0;
+    bool up() const { return fs & KC_KEYUP; }
+    bool shift() const { return fs & KC_SHIFT; }
+    bool ctrl() const { return fs & KC_CTRL; }
+    bool alt() const { return fs & KC_ALT; }
+    bool virt(USHORT v) const { return (fs & KC_VIRTUALKEY) && vk == v; }
+    // A character to insert: a plain character key without Ctrl or Alt.
+    bool printable() const { return (fs & KC_CHAR) && !ctrl() && !alt() && !up() && ch >= 32 && ch != 127; }
+    bool enter() const { return virt(VK_NEWLINE) || virt(VK_ENTER) || ((fs & KC_CHAR) && ch == '\r'); }
+    bool tab() const { return virt(VK_TAB) || virt(VK_BACKTAB) || ((fs & KC_CHAR) && ch == '\t'); }
+    bool is_char(char c) const { return (fs & KC_CHAR) && (ch == (USHORT)c || ch == (USHORT)(c ^ 0x20)); }
+};
+Key key_of(MPARAM mp1, MPARAM mp2);
+
+// The process-wide clipboard text.
+std::string clipboard_text();
+void clipboard_set(const std::string& text);
+
+// Text with a selection (anchor and cursor), shared by the entry field and
+// the multi-line entry field. Positions count characters.
+struct EditText {
+    std::string text;
+    LONG anchor = 0, cursor = 0;
+    LONG limit = -1;  // characters the user may type; -1 none
+    bool readonly = false;
+    bool changed = false;
+    LONG selmin() const { return std::min(anchor, cursor); }
+    LONG selmax() const { return std::max(anchor, cursor); }
+    void clamp();
+    void select(LONG a, LONG c);
+    std::string selection() const { return text.substr(selmin(), selmax() - selmin()); }
+    // Replaces the selection with s (cut to the limit); false when nothing
+    // changed.
+    bool replace(const std::string& s);
+    bool erase_back();
+    bool erase_forward();
+    void move(LONG to, bool extend);
+};
+
+}  // namespace pm
