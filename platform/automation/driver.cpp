@@ -21,9 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// List box messages, by their PM numbers.
-constexpr ULONG kQueryItemCount = 0x0160, kSetTopIndex = 0x0162, kQueryItemText = 0x0168;
-
 std::string text_of(HWND h) {
     LONG n = WinQueryWindowTextLength(h);
     std::string t(size_t(n) + 1, '\0');
@@ -305,10 +302,10 @@ bool Runner::select_item(const std::string& text) {
         for (int pass = 0; pass < 2; ++pass)
             for (HWND h : all) {
                 if (class_of(h) != "#7" || !WinIsWindowEnabled(h)) continue;
-                LONG n = LONGFROMMR(WinSendMsg(h, kQueryItemCount, 0, 0));
+                LONG n = LONGFROMMR(WinSendMsg(h, LM_QUERYITEMCOUNT, 0, 0));
                 for (LONG i = 0; i < n; ++i) {
                     char buf[512] = {};
-                    WinSendMsg(h, kQueryItemText, MPFROM2SHORT(i, sizeof buf), MPFROMP(buf));
+                    WinSendMsg(h, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof buf), MPFROMP(buf));
                     bool hit = pass == 0 ? text == buf : lower(buf).find(want) != std::string::npos;
                     if (hit) {
                         box = h;
@@ -320,7 +317,7 @@ bool Runner::select_item(const std::string& text) {
         return false;
     };
     if (!wait_until(find_item)) return false;
-    WinSendMsg(box, kSetTopIndex, MPFROMLONG(index), 0);
+    WinSendMsg(box, LM_SETTOPINDEX, MPFROMLONG(index), 0);
     settle();
     SWP swp{};
     WinQueryWindowPos(box, &swp);
@@ -349,12 +346,8 @@ bool Runner::close_window(const std::string& text) {
     HWND frame = 0;
     waited = "a window titled \"" + text + "\"";
     if (!wait_until([&] { return (frame = find_window(text, true)) != 0; })) return false;
-    HWND minmax = WinWindowFromID(frame, FID_MINMAX);
-    SWP swp{};
-    if (minmax && WinIsWindowVisible(minmax) && WinQueryWindowPos(minmax, &swp) && swp.cx > 0) {
-        LONG bw = WinQuerySysValue(HWND_DESKTOP, SV_CXMINMAXBUTTON);
-        POINTL p{swp.cx - std::max<LONG>(bw, 2) / 2, swp.cy / 2};
-        WinMapWindowPoints(minmax, HWND_DESKTOP, &p, 1);
+    POINTL p;
+    if (pm_close_button_point(frame, &p)) {
         click_at(p, false);
         return true;
     }

@@ -1500,6 +1500,16 @@ inline constexpr LONG SYSCLR_HELPTEXT = -11;
 inline constexpr LONG SYSCLR_HELPHILITE = -10;
 inline constexpr LONG SYSCLR_CSYSCOLORS = 41;
 
+// Title bar colours as presentation parameters.
+inline constexpr ULONG PP_ACTIVECOLOR = 17;
+inline constexpr ULONG PP_ACTIVECOLORINDEX = 18;
+inline constexpr ULONG PP_INACTIVECOLOR = 19;
+inline constexpr ULONG PP_INACTIVECOLORINDEX = 20;
+inline constexpr ULONG PP_ACTIVETEXTFGNDCOLOR = 21;
+inline constexpr ULONG PP_ACTIVETEXTFGNDCOLORINDEX = 22;
+inline constexpr ULONG PP_INACTIVETEXTFGNDCOLOR = 25;
+inline constexpr ULONG PP_INACTIVETEXTFGNDCOLORINDEX = 26;
+
 // RGB of a system colour (0 options); -1 (RGB_ERROR-like) for an unknown index.
 LONG WinQuerySysColor(HWND hwndDesktop, LONG clr, LONG lReserved);
 // Sets cClr system colours from pairs (index, RGB) in aClr; windows repaint.

@@ -23,3 +23,7 @@ struct PmKey {
     UCHAR scan;
 };
 PmKey pm_virtual_key(USHORT vk, bool shift);
+
+// Where on the screen a person clicks to close `frame` with its close
+// button; false when the frame has none.
+bool pm_close_button_point(HWND frame, POINTL* pt);
