@@ -289,8 +289,8 @@ struct Runner {
     }
 };
 
-// A list box item: the box is scrolled so that the item is its top row,
-// then the top row is clicked.
+// A list box item: clicked in its row, after the box has been scrolled to
+// it when it is out of sight. Rows are the list box's standard 16 pels.
 bool Runner::select_item(const std::string& text) {
     HWND box = 0;
     LONG index = -1;
@@ -317,11 +317,17 @@ bool Runner::select_item(const std::string& text) {
         return false;
     };
     if (!wait_until(find_item)) return false;
-    WinSendMsg(box, LM_SETTOPINDEX, MPFROMLONG(index), 0);
-    settle();
+    constexpr LONG kItemHeight = 16;
     SWP swp{};
     WinQueryWindowPos(box, &swp);
-    POINTL p{swp.cx / 2, swp.cy - 3};
+    LONG rows = std::max<LONG>(swp.cy / kItemHeight, 1);
+    LONG top = (SHORT)SHORT1FROMMR(WinSendMsg(box, LM_QUERYTOPINDEX, 0, 0));
+    if (top < 0 || index < top || index >= top + rows) {
+        WinSendMsg(box, LM_SETTOPINDEX, MPFROMLONG(index), 0);
+        settle();
+        top = index;
+    }
+    POINTL p{swp.cx / 2, swp.cy - 1 - (index - top) * kItemHeight - kItemHeight / 2};
     WinMapWindowPoints(box, HWND_DESKTOP, &p, 1);
     click_at(p, false);
     return true;
