@@ -1,26 +1,15 @@
 // What the engine units use from units that are built elsewhere: the package
-// header fields (package reader) and the run state of the install run. The
-// definitions live with their owners; tests define their own.
+// header fields (package.h) and the run state of the install run, which has
+// no header of its own yet. The definitions live with their owners; tests
+// define their own.
 #pragma once
 
 #include <string>
 
+#include "package.h"
 #include "sfxace/host.h"
 
 namespace install {
-
-// Package header fields, read once at start-up.
-extern char* INSTALLER_APPLICATION;
-extern char* INSTALLER_VERSION;
-extern char* INSTALLER_TITLE;
-extern char* INSTALLER_PATH;
-extern char* INSTALLER_FOLDER;
-extern char* INSTALLER_PROGRAM;
-extern char* INSTALLER_SHADOW;
-extern char* INSTALLER_OBJECT;
-extern char* INSTALLER_SETS;
-extern char* INSTALLER_SYSVAR;
-extern char* INSTALLER_SYSLINE;
 
 // Run state and progress of the install run (installstate and current_file
 // come with the extractor's host interface).

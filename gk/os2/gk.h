@@ -81,6 +81,12 @@ struct _gkdialog {
     ULONG thread_id;
 };
 
+// The area an "expose_event" handler is to repaint; y from the top.
+struct _gkexpose {
+    int x, y;
+    int width, height;
+};
+
 struct _gkenv {
     char osName[30];
     char buildDate[30];

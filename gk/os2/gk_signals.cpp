@@ -193,6 +193,17 @@ int _run_event(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (n.message != WM_CLOSE || !is_or_client(n.window, hWnd)) continue;
             ((int (*)(HWND, void*))n.func)(n.window, n.data);
             return 0;
+        case WM_PAINT: {
+            // Every expose handler of the window runs, each within its own paint.
+            if (n.message != WM_PAINT || n.window != hWnd) continue;
+            RECTL rc;
+            HPS hps = WinBeginPaint(hWnd, 0, &rc);
+            _gkexpose exp{(int)rc.xLeft, (int)(height_of(hWnd) - rc.yTop - 1), (int)(rc.xRight - rc.xLeft),
+                          (int)(rc.yTop - rc.yBottom)};
+            result = ((int (*)(HWND, _gkexpose*, void*))n.func)(hWnd, &exp, n.data);
+            WinEndPaint(hps);
+            continue;
+        }
         case WM_COMMAND: {
             if (n.message != WM_COMMAND || n.window > 0xFFFF || n.window != SHORT1FROMMP(mp1)) continue;
             return ((int (*)(HWND, void*))n.func)(n.window, n.data);

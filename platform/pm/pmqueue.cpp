@@ -10,6 +10,16 @@ namespace pm {
 namespace {
 thread_local Queue* tls_queue = nullptr;
 thread_local HAB tls_hab = 0;
+
+// A thread that ends with its queue still there takes the queue and its
+// windows along, so that nobody waits on it for ever.
+struct QueueGuard {
+    bool armed = false;
+    ~QueueGuard() {
+        if (tls_queue) WinDestroyMsgQueue(tls_queue->hmq);
+    }
+};
+thread_local QueueGuard tls_guard;
 }  // namespace
 
 Queue* my_queue() { return tls_queue; }
@@ -190,6 +200,7 @@ HMQ WinCreateMsgQueue(HAB hab, LONG) {
     q->hmq = s.next_hmq++;
     q->hab = hab;
     tls_queue = q.get();
+    tls_guard.armed = true;  // makes sure the guard exists on this thread
     s.hab_queue[hab] = q.get();
     HMQ h = q->hmq;
     s.queues[h] = std::move(q);

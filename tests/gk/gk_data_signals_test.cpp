@@ -187,3 +187,37 @@ TEST(GkSignals, CloseWithADeleteHandlerKeepsTheWindowWithoutItDestroysIt) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<_gkexpose> g_exposed;
+int on_expose(HWND, _gkexpose* e, void*) {
+    g_exposed.push_back(*e);
+    return 7;
+}
+
+int on_expose_too(HWND, _gkexpose* e, void*) {
+    g_exposed.push_back(*e);
+    return 1;
+}
+
+TEST(GkSignals, ExposeHandlersAllRunWithTheAreaFromTheTop) {
+    init();
+    HWND frame = gk_window_new(HWND_DESKTOP, "paint", 0);
+    WinSetWindowPos(frame, 0, 0, 0, 80, 100, SWP_SIZE | SWP_SHOW);
+    HWND client = client_of(frame);
+    pump();
+    gk_signal_connect(client, "expose_event", (void*)on_expose, nullptr);
+    gk_signal_connect(client, "expose_event", (void*)on_expose_too, nullptr);  // another handler, same signal
+    g_exposed.clear();
+    WinInvalidateRect(client, nullptr, FALSE);
+    EXPECT_EQ(_run_event(client, WM_PAINT, 0, 0), 1) << "the last handler's result";
+    ASSERT_EQ(g_exposed.size(), 2u);
+    EXPECT_EQ(g_exposed[0].x, 0);
+    EXPECT_EQ(g_exposed[0].y, -1) << "a whole 100-pixel window: y is -1, not 0";
+    EXPECT_EQ(g_exposed[0].width, 80);
+    EXPECT_EQ(g_exposed[0].height, 100);
+    gk_window_destroy(frame);
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 // Packing and the layout engine on real windows.
+#include <cstdlib>
 #include <vector>
 
 #include "gktest.h"
@@ -261,6 +262,64 @@ TEST_F(GkLayout, RedrawAndTopLeftPositions) {
     // A control's reference is its frame's parent: here the screen.
     gk_window_set_pos_size(a, 1, 2, 3, 4);
     EXPECT_EQ(pos(a).y, 768 - 2 - 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A notebook page as the toolkit makes them: a client-class window with a box.
+HWND page_box(HWND* item_out) {
+    HWND page = WinCreateWindow(HWND_OBJECT, ClassName, "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 0, nullptr, nullptr);
+    auto* b = (_box*)std::calloc(1, sizeof(_box));
+    b->type = 1;
+    WinSetWindowPtr(page, QWP_USER, b);
+    *item_out = control("#5");
+    gk_box_pack_start(page, *item_out, 1, 1, TRUE, TRUE, 0);  // whole-number ratios
+    return page;
+}
+
+TEST_F(GkLayout, NotebookPagesAreLaidOutIntoThePageRectangle) {
+    HWND book = WinCreateWindow(HWND_OBJECT, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 2000, 1000, 0, HWND_TOP, 0, nullptr,
+                                nullptr);
+    ASSERT_NE(book, 0u);
+    HWND items[2];
+    for (HWND& it : items) {
+        HWND page = page_box(&it);
+        ULONG id = LONGFROMMR(WinSendMsg(book, BKM_INSERTPAGE, 0, MPFROM2SHORT(BKA_MAJOR, BKA_LAST)));
+        ASSERT_NE(id, 0u);
+        WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(id), MPFROMHWND(page));
+    }
+    gk_box_pack_start(frame, book, 1, 1, TRUE, TRUE, 0);
+    size(299, 199);
+    SWP b = pos(book);
+    ASSERT_EQ(b.cx, 300);
+    RECTL rc{b.x, b.y, b.x + b.cx, b.y + b.cy};
+    WinSendMsg(book, BKM_CALCPAGERECT, MPFROMP(&rc), MPFROMLONG(TRUE));
+    for (HWND it : items) {
+        // Each page, shown or not, got the page rectangle's size (plus the
+        // top-level pixel of its own layout).
+        EXPECT_EQ(pos(it).cx, rc.xRight - rc.xLeft + 1);
+        EXPECT_EQ(pos(it).cy, rc.yTop - rc.yBottom + 1);
+    }
+}
+
+TEST_F(GkLayout, MinimisedWindowsSkipLayoutAndMaximisedOnesFillTheScreen) {
+    gk_window_destroy(frame);
+    frame = gk_window_new(HWND_DESKTOP, "max", GK_FCF_TITLEBAR | GK_FCF_MINMAX | GK_FCF_SIZEBORDER);
+    HWND a = item();
+    gk_box_pack_start(frame, a, 1, 1, TRUE, TRUE, 0);
+    WinSetWindowPos(frame, 0, 10, 10, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    LONG before = pos(a).cx;
+    EXPECT_GT(before, 250);
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MINIMIZE);
+    EXPECT_EQ(box_of(client_of(frame))->flags, 1u);
+    EXPECT_EQ(pos(a).cx, before) << "nothing laid out while minimised";
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MAXIMIZE);
+    EXPECT_EQ(box_of(client_of(frame))->flags, 0u);
+    EXPECT_GT(pos(a).cx, 1000) << "the maximised client is laid out to the new size";
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_RESTORE);
+    EXPECT_EQ(pos(a).cx, before);
 }
 
 }  // namespace

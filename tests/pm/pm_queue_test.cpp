@@ -160,3 +160,21 @@ TEST(PmQueue, PaintComesOnlyWhenNothingElseIsQueuedAndEndsWhenValidated) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PmQueue, AThreadThatEndsWithItsQueueTakesItsWindowsAlong) {
+    hab();
+    HWND orphan = 0;
+    std::thread t([&] {
+        HAB a = WinInitialize(0);
+        WinCreateMsgQueue(a, 0);
+        orphan = object_window("orphan");
+    });
+    t.join();
+    ASSERT_NE(orphan, 0u);
+    EXPECT_FALSE(WinIsWindow(hab(), orphan));
+    EXPECT_EQ(WinSendMsg(orphan, WM_USER + 1, MPFROMLONG(1), 0), nullptr) << "answers at once instead of waiting";
+}
+
+}  // namespace

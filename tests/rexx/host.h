@@ -1,6 +1,6 @@
 // The installer around the script host, as the script tests provide it: a
-// support package held in memory and recorders for the routines of other
-// units that the script functions call.
+// support package held in memory and recorders for the routines of the main
+// flow, the install run and the dialogs that the script functions call.
 #pragma once
 
 #include <atomic>
@@ -17,13 +17,10 @@ extern std::vector<std::string> messages;
 // How often the package dialog ran, and what it leaves in packagechosen.
 extern int package_dialogs;
 extern int package_dialog_choice;
-// Free bytes per drive number for drivefree; drives not listed give 0.
-extern std::map<int, long double> free_space;
-
 // Install threads started so far.
 extern std::atomic<int> install_threads;
 
-// Back to an empty package and idle recorders.
+// Back to an empty package and idle recorders; messages are recorded.
 void reset();
 
 }  // namespace rexxtest

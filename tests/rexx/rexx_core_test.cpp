@@ -21,13 +21,6 @@ using rexxtest::prologue_values;
 using rexxtest::set_header;
 namespace fs = std::filesystem;
 
-namespace install {
-char* INSTALLER_APPLICATION = nullptr;
-char* INSTALLER_VERSION = nullptr;
-char* INSTALLER_TITLE = nullptr;
-char* INSTALLER_PATH = nullptr;
-}  // namespace install
-
 namespace {
 
 std::string prologue_for(const char* filename) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -198,6 +199,22 @@ TEST_F(VluninstTest, AsksUnlessYesAndKnowsWhatIsNotInstalled) {
     r = vluninst("'Sample Tool' 2.1", "y\\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(exists_host(root + "/C/SAMPLE"));
+}
+
+TEST_F(VluninstTest, TheUninstallObjectStartsItWithTheApplicationAndVersion) {
+    install_run("C:\\SAMPLE", {"SAMPLE.EXE"});
+    // The package installs the uninstaller beside the application.
+    std::filesystem::copy_file(VLUNINST, root + "/C/SAMPLE/vluninst.exe");
+    FILE* log = crt::fopen(instlog, "ab");
+    fputs("<FileInst>,C:\\SAMPLE\\vluninst.exe\r\n", log);
+    fclose(log);
+    std::string cmd = "printf 'y\\n' | '" VLSYS_EXE "' open '<VLUNINST_Sample_Tool>' --wait > '" + root + "/out' 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << read_host(root + "/out");
+    EXPECT_NE(read_host(root + "/out").find("Sample Tool 2.1 was removed."), std::string::npos);
+    EXPECT_FALSE(exists_host(root + "/C/SAMPLE"));
+    EXPECT_TRUE(user_objects().empty());
 }
 
 TEST(VluninstPlan, PairsReplacementsAndReversesSections) {

@@ -73,10 +73,6 @@ int mesg(const char* format, ...) {
 }
 
 int confirm(const char* format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    const std::string text = format_text(format, ap);
-    va_end(ap);
     if (!std::strncmp(format, "Ready to process", 16)) {
         // Volumes are followed when they exist; a missing one ends the archive.
         if (sfxace::view->exists(sfxace::aname)) return CONFIRM_ALL;
