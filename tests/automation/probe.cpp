@@ -10,6 +10,9 @@
 #include "pmgpi.h"
 #include "pmwin.h"
 
+// In an SDL window, SDL's D-Bus helpers leave libdbus's own allocations behind at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 bool g_ask = false;
