@@ -773,6 +773,12 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
 // spin button, slider, scroll bar, container, notebook, menu, clipboard.
 // ===========================================================================
 
+// Messages of frames and statics that the toolkit sends.
+inline constexpr ULONG WM_SETBORDERSIZE = 0x0044;
+inline constexpr ULONG WM_SETICON = 0x0047;
+inline constexpr ULONG SM_SETHANDLE = 0x0100;
+inline constexpr ULONG SM_QUERYHANDLE = 0x0101;
+
 // ---- Entry fields ("#6") ----------------------------------------------------
 
 inline constexpr ULONG ES_LEFT = 0x0000;

@@ -58,11 +58,17 @@ uint32_t packed_time(const FILESTATUS3& fs) {
     return uint32_t(d) << 16 | t;
 }
 
-std::string walk(const std::string& path, const std::string& name, std::vector<TreeItem>& out, int depth) {
+std::string walk(const std::string& path, std::string name, std::vector<TreeItem>& out, int depth) {
     FILESTATUS3 fs{};
     std::string err = info(path, fs);
     if (!err.empty()) return err;
     const bool dir = fs.attrFile & FILE_DIRECTORY;
+    // A file given as the folder to take the contents of stands for itself.
+    if (!dir && name.empty()) {
+        std::vector<std::string> comps;
+        components(path, comps);
+        if (!comps.empty()) name = comps.back();
+    }
     if (!name.empty()) {
         std::string bad = check_name(name);
         if (!bad.empty()) return path + ": cannot be stored: " + bad;

@@ -63,13 +63,6 @@ private:
     int shown_ = -1;
 };
 
-uint32_t now_packed() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return acepack::pack_time(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-}
-
 std::string host_of(const std::string& os2) {
     std::string h;
     return os2emu::host_path(os2.c_str(), h) == 0 ? h : std::string();
@@ -173,7 +166,7 @@ int cmd_add(int argc, char** argv) {
 
     Progress bar(total);
     opt.progress = [&](uint64_t done) { bar.update(done); };
-    opt.time_cr = now_packed();
+    opt.time_cr = acepack::now_packed();
     acepack::ArchiveWriter w;
     std::string err = w.begin(opt);
     if (err.empty()) err = acepack::add_items(w, kept);
