@@ -172,7 +172,8 @@ TEST_F(RexxControlsTest, ButtonsStartTheirScriptOnEveryClick) {
         "call gk_window_show w\ncall inst_setbutton b, 'clicked.cmd'\ncall inst_savevar 'b', b\ncall inst_savevar 'w', w\n");
     for (int click = 1; click <= 2; ++click) {
         fs::remove(marker);
-        WinPostMsg(saved_handle("b"), BM_CLICK, 0, 0);
+        // The space bar clicks a focused push button.
+        WinPostMsg(saved_handle("b"), WM_CHAR, MPFROM2SHORT(KC_CHAR, 1), MPFROM2SHORT(' ', 0));
         serve_until_done();
     }
     std::ifstream in(log);
