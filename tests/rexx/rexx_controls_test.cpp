@@ -104,7 +104,10 @@ TEST_F(RexxControlsTest, EditorsShowPackageFilesAndAtMostTheFirst32383BytesOfDis
     std::ofstream(Toolkit::dir / "drives" / "C" / "exact.log", std::ios::binary) << exact;
     std::ofstream(Toolkit::dir / "drives" / "C" / "longer.log", std::ios::binary) << longer;
     rexxtest::package["readme.txt"] = "Read me first.";
-    run("m1 = gk_mle_new(1)\nm2 = gk_mle_new(2)\nm3 = gk_mle_new(3)\nm4 = gk_mle_new(4)\n"
+    run("w = gk_window_new(HWND_DESKTOP, 'Editors', GK_FCF_TITLEBAR)\n"
+        "m1 = gk_mle_new(1)\nm2 = gk_mle_new(2)\nm3 = gk_mle_new(3)\nm4 = gk_mle_new(4)\n"
+        "do i = 1 to 4; call gk_box_pack_start w, value('m'i), 50, 50, 0, 0, 0; end\n"
+        "call inst_savevar 'w', w\n"
         "call inst_mlelog 'C:\\exact.log', m1\n"
         "call inst_mlelog 'C:\\longer.log', m2\n"
         "call inst_mleview 'README.TXT', m3\n"
@@ -118,7 +121,7 @@ TEST_F(RexxControlsTest, EditorsShowPackageFilesAndAtMostTheFirst32383BytesOfDis
     WinQueryWindowText(saved_handle("m3"), sizeof text, text);
     EXPECT_STREQ(text, "Read me first.");
     EXPECT_EQ(WinQueryWindowTextLength(saved_handle("m4")), 0);
-    for (const char* m : {"m1", "m2", "m3", "m4"}) gk_window_destroy(saved_handle(m));
+    gk_window_destroy(saved_handle("w"));
 }
 
 TEST_F(RexxControlsTest, CheckBoxesListBoxesAndTheProgressBar) {
@@ -133,7 +136,11 @@ TEST_F(RexxControlsTest, CheckBoxesListBoxesAndTheProgressBar) {
         "call gk_listbox_select l, 1, 1\n"
         "call inst_savevar 'one', gk_listbox_selected(l)\n"
         "p = gk_percent_new(12)\n"
-        "call inst_savevar 'c', c\ncall inst_savevar 'l', l\ncall inst_savevar 'p', p\n");
+        "w = gk_window_new(HWND_DESKTOP, 'Controls', GK_FCF_TITLEBAR)\n"
+        "call gk_box_pack_start w, c, 50, 20, 0, 0, 0\n"
+        "call gk_box_pack_start w, l, 50, 50, 0, 0, 0\n"
+        "call gk_box_pack_start w, p, 50, 20, 0, 0, 0\n"
+        "call inst_savevar 'w', w\ncall inst_savevar 'p', p\n");
     EXPECT_EQ(saved("unchecked"), "0 0");
     EXPECT_EQ(saved("checked"), "1 1");
     EXPECT_EQ(saved("none"), "-1");
@@ -142,7 +149,7 @@ TEST_F(RexxControlsTest, CheckBoxesListBoxesAndTheProgressBar) {
     ASSERT_NE(bar, 0u);
     EXPECT_EQ(WinQueryWindowULong(bar, QWL_STYLE) & 0x180u, 0x180u) << "read-only ribbon strip";
     EXPECT_FALSE(WinIsWindowEnabled(bar)) << "the user cannot drag it";
-    for (const char* w : {"c", "l", "p"}) gk_window_destroy(saved_handle(w));
+    gk_window_destroy(saved_handle("w"));
 }
 
 TEST_F(RexxControlsTest, DirectoryChooserListsDrivesAndProposesTheSuffix) {
@@ -152,13 +159,19 @@ TEST_F(RexxControlsTest, DirectoryChooserListsDrivesAndProposesTheSuffix) {
         "call inst_setdircontainer dirs, entry, drives\n"
         "call inst_savevar 'entry', inst_querytext(entry)\n"
         "call inst_savevar 'line', gk_listbox_selected(drives)\n"
-        "call inst_savevar 'drives', drives\n");
+        "call inst_savevar 'drives', drives\n"
+        "w = gk_window_new(HWND_DESKTOP, 'Directory', GK_FCF_TITLEBAR)\n"
+        "call gk_box_pack_start w, dirs, 50, 50, 0, 0, 0\n"
+        "call gk_box_pack_start w, entry, 50, 20, 0, 0, 0\n"
+        "call gk_box_pack_start w, drives, 50, 20, 0, 0, 0\n"
+        "call inst_savevar 'w', w\n");
     EXPECT_EQ(saved("entry"), "E:\\DEMO");
     // C: and E: exist; every drive of the root folder has the same free space.
     EXPECT_EQ(drivelist[0], 3);
     EXPECT_EQ(drivelist[1], 5);
     EXPECT_EQ(saved("line"), "1");
     EXPECT_EQ(hwndcombo, saved_handle("drives"));
+    gk_window_destroy(saved_handle("w"));
     std::strcpy(browsedir, "C:\\");
 }
 
