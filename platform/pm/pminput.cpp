@@ -18,7 +18,7 @@ static HWND hit(Window* w, POINTL p) {
             HWND d = hit(cw, POINTL{p.x - cw->x, p.y - cw->y});
             if (d) return d;
             auto it = state().classes.find(cw->cls);
-            if (it != state().classes.end() && it->second.transparent) return 0;
+            if (it != state().classes.end() && it->second.transparent) continue;  // falls through to what lies below
             return c;
         }
     }
