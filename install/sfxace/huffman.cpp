@@ -1,5 +1,6 @@
 #include "uac_dcpr.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace sfxace {
@@ -63,7 +64,7 @@ int makecode(unsigned maxwd, unsigned size1_t, uint8_t* wd, uint16_t* code) {
         if (sort_freq[i] > maxwd) return 0;
         const uint32_t m = 1u << (maxwd - sort_freq[i]);
         if (c + m > full) return 0;
-        for (uint32_t k = 0; k < m; k++) code[c + k] = sort_org[i];
+        std::fill_n(code + c, m, sort_org[i]);
         c += m;
     }
     return 1;

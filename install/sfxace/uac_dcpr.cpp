@@ -1,5 +1,6 @@
 #include "uac_dcpr.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -36,15 +37,21 @@ bool dcpr_in_end;
 bool dcpr_comm_mode;
 
 // Symbol and code width side by side, indexed by the next 11 bits, so that a
-// symbol costs one lookup: built from the decoding tables after each read.
+// symbol costs one lookup: entry = symbol << 8 | width, built from the
+// decoding tables after each read.
 uint32_t fast_mn[1 << maxwd_mn], fast_lg[1 << maxwd_mn];
 
-// Table entries are symbols of their alphabet (makecode writes no others).
+void pack_table(const uint16_t* code, const uint8_t* wd, int max_el, uint32_t* fast) {
+    // makecode leaves no entry wider than the lookup; the symbol loop's bit
+    // budget depends on it, so it holds here whatever the tables say.
+    uint32_t entry[max_cd_mn + 1];
+    for (int s = 0; s <= max_el; s++) entry[s] = static_cast<uint32_t>(s) << 8 | std::min<uint32_t>(wd[s], maxwd_mn);
+    for (int i = 0; i < (1 << maxwd_mn); i++) fast[i] = entry[code[i]];
+}
+
 void pack_tables() {
-    for (int i = 0; i < (1 << maxwd_mn); i++) {
-        fast_mn[i] = dcpr_code_mn[i] | (static_cast<uint32_t>(dcpr_wd_mn[dcpr_code_mn[i]]) << 16);
-        fast_lg[i] = dcpr_code_lg[i] | (static_cast<uint32_t>(dcpr_wd_lg[dcpr_code_lg[i]]) << 16);
-    }
+    pack_table(dcpr_code_mn, dcpr_wd_mn, max_cd_mn, fast_mn);
+    pack_table(dcpr_code_lg, dcpr_wd_lg, max_cd_lg, fast_lg);
 }
 
 constexpr int in_words = 1024;
@@ -198,41 +205,74 @@ int calc_dectabs() {
     return 1;
 }
 
-void copystr(uint32_t d, int l) {
-    dcpr_do = static_cast<int16_t>(dcpr_do + l);
-    uint32_t src = (dcpr_dpos - d) & dcpr_dican;
-    uint8_t* const text = dcpr_text;
-    if (dcpr_dpos < dcpr_dicsiz - maxcode && src < dcpr_dicsiz - maxcode) {
-        uint32_t dst = dcpr_dpos;
-        if (src > dst || dst - src >= 8) {
-            // A source behind the destination by 8 or more, or ahead of it, reads
-            // in 8-byte steps exactly what the byte-wise copy reads.
-            while (l >= 8) {
-                std::memmove(text + dst, text + src, 8);
-                dst += 8;
-                src += 8;
-                l -= 8;
+namespace {
+
+template <class T>
+inline void move_bytes(uint8_t* text, uint32_t dst, uint32_t src) {
+    T v;
+    std::memcpy(&v, text + src, sizeof v);
+    std::memcpy(text + dst, &v, sizeof v);
+}
+
+// Copies a match of l bytes (2 ... maxcode) from d bytes back, giving exactly
+// the bytes of a copy one byte at a time in increasing order, where a source
+// overlapping the destination repeats the bytes just written. Returns the new
+// write position. fast_end = dictionary size - maxcode: below it neither
+// position can run off the dictionary's end.
+[[gnu::always_inline]] inline uint32_t copy_match(uint8_t* text, uint32_t dican, uint32_t fast_end, uint32_t dpos, uint32_t d, int l) {
+    uint32_t src = (dpos - d) & dican;
+    if (dpos < fast_end && src < fast_end) {
+        const uint32_t gap = dpos - src;
+        if (src < dpos && gap >= 8) {
+            // Each wide move reads only bytes that are final already: they lie
+            // at least 8 before the end of the bytes it writes. The last move
+            // overlaps the one before it and rewrites the same values.
+            if (l >= 8) {
+                int i = 0;
+                do {
+                    move_bytes<uint64_t>(text, dpos + i, src + i);
+                    i += 8;
+                } while (i + 8 <= l);
+                if (i < l) move_bytes<uint64_t>(text, dpos + l - 8, src + l - 8);
+            } else if (l >= 4) {
+                move_bytes<uint32_t>(text, dpos, src);
+                move_bytes<uint32_t>(text, dpos + l - 4, src + l - 4);
+            } else {
+                move_bytes<uint16_t>(text, dpos, src);
+                move_bytes<uint16_t>(text, dpos + l - 2, src + l - 2);
             }
+        } else if (src < dpos && gap == 1) {
+            std::memset(text + dpos, text[src], l);
+        } else {
+            for (int i = 0; i < l; i++) text[dpos + i] = text[src + i];
         }
-        while (l-- > 0) text[dst++] = text[src++];
-        dcpr_dpos = dst & dcpr_dican;
+        return (dpos + l) & dican;
+    }
+    while (l-- > 0) {
+        text[dpos] = text[src];
+        dpos = (dpos + 1) & dican;
+        src = (src + 1) & dican;
+    }
+    return dpos;
+}
+
+// Words pos and pos + 1 of the input as one 64-bit window, word pos on top.
+inline uint64_t word_pair(const uint32_t* w) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t v;
+        std::memcpy(&v, w, sizeof v);
+        return std::rotl(v, 32);
     } else {
-        while (l-- > 0) {
-            text[dcpr_dpos] = text[src];
-            dcpr_dpos = (dcpr_dpos + 1) & dcpr_dican;
-            src = (src + 1) & dcpr_dican;
-        }
+        return static_cast<uint64_t>(w[0]) << 32 | w[1];
     }
 }
 
-namespace {
-
 // The rare steps of the symbol loop, kept out of line so that the loop's
 // state stays in registers.
-[[gnu::noinline, gnu::cold]] void refill_at_end(int& pos) {
-    rpos = static_cast<int16_t>(pos);
+[[gnu::noinline, gnu::cold]] void refill_at_end(unsigned& next) {
+    rpos = static_cast<int16_t>(next);
     readdat();
-    pos = rpos;
+    next = static_cast<unsigned>(rpos);
 }
 
 [[gnu::noinline, gnu::cold]] bool next_block() {
@@ -243,113 +283,135 @@ namespace {
 
 }  // namespace
 
+void copystr(uint32_t d, int l) {
+    dcpr_do = static_cast<int16_t>(dcpr_do + l);
+    dcpr_dpos = copy_match(dcpr_text, dcpr_dican, dcpr_dicsiz - maxcode, dcpr_dpos, d, l);
+}
+
 void decompress() {
-    // The hot loop keeps the bit reader in a 64-bit window of locals: the top
-    // 32 bits are code_rd, `bits` of word `pos` are consumed. The state is
-    // written back whenever anything else may read it.
-    int bits = bits_rd;
-    int pos = rpos;
-    const uint32_t* words = buf_rd;
-    uint64_t acc = (((static_cast<uint64_t>(words[pos]) << 32) | words[pos + 1]) << bits);
+    // The bit reader lives in locals: the top `avail` bits of `acc` are the
+    // next input bits (the bits below them are zero or the input's following
+    // bits), and `next` is the first input word not yet wholly in `acc`.
+    // `refill` leaves at least 32 bits without a branch on the count; between
+    // two refills at most 32 bits are taken: two main symbols, a main symbol
+    // and its extra bits, or a length symbol (no code is wider than 11 bits).
+    // The buffer is refilled when `next` runs off its end, which reads exactly
+    // what refilling at word 1022 reads. The globals are written back whenever
+    // anything else may read them.
+    const uint32_t* const words = buf_rd;
+    unsigned next, avail;
+    uint64_t acc;
+    auto fetch = [&] {
+        next = static_cast<unsigned>(rpos) + 1;
+        avail = 32 - static_cast<unsigned>(bits_rd);
+        acc = static_cast<uint64_t>(words[rpos]) << 32 << bits_rd;
+    };
+    auto refill = [&] {
+        if (next >= in_words) [[unlikely]]
+            refill_at_end(next);
+        acc |= (static_cast<uint64_t>(words[next]) << 32) >> avail;
+        next += avail < 32;
+        avail |= 32;
+    };
+    auto take = [&](unsigned n) {
+        acc <<= n;
+        avail -= n;
+    };
+    auto lookup = [&](const uint32_t* fast) {
+        const uint32_t e = fast[acc >> (64 - maxwd_mn)];
+        take(e & 0xFF);
+        return e >> 8;
+    };
+
+    uint8_t* const text = dcpr_text;
+    const uint32_t dicsiz = dcpr_dicsiz, dican = dcpr_dican;
+    const uint32_t fast_end = dicsiz - maxcode;
     uint32_t dpos = dcpr_dpos;
     int left = dcpr_do_max - dcpr_do;  // bytes this call still produces
-    int left_in_block = blocksize;
-    uint8_t* const text = dcpr_text;
-    const uint32_t dican = dcpr_dican;
-    const uint32_t fast_end = dcpr_dicsiz - maxcode;
+    // Symbols left in the block. The count is 16 bits wide: a block of 0
+    // symbols runs 65536 of them.
+    int sym_left = static_cast<uint16_t>(blocksize);
+    uint32_t hist[4];
+    std::memcpy(hist, dcpr_olddist, sizeof hist);
+    int num = dcpr_oldnum;
 
     auto store = [&] {
-        blocksize = static_cast<int16_t>(left_in_block);
-        code_rd = static_cast<uint32_t>(acc >> 32);
-        bits_rd = static_cast<int16_t>(bits);
-        rpos = static_cast<int16_t>(pos);
+        const unsigned at = next * 32 - avail;
+        rpos = static_cast<int16_t>(at >> 5);
+        bits_rd = static_cast<int16_t>(at & 31);
+        if (rpos >= refill_at) readdat();
+        code_rd = window(rpos, bits_rd);
+        blocksize = static_cast<int16_t>(sym_left & 0xFFFF);
         dcpr_dpos = dpos;
         dcpr_do = static_cast<int16_t>(dcpr_do_max - left);
+        std::memcpy(dcpr_olddist, hist, sizeof hist);
+        dcpr_oldnum = static_cast<int16_t>(num);
     };
-    auto skip = [&](int n) {
-        acc <<= n;
-        bits += n;
-        if (bits >= 32) {
-            bits -= 32;
-            if (++pos >= refill_at) refill_at_end(pos);
-            acc = ((static_cast<uint64_t>(words[pos]) << 32) | words[pos + 1]) << bits;
-        }
-    };
-    auto peek = [&](int n) { return static_cast<uint32_t>(acc >> (64 - n)); };
 
+    fetch();
     while (left > 0) {
-        if (left_in_block == 0) {
+        if (sym_left == 0) [[unlikely]] {
             store();
             if (!next_block()) {
                 dcpr_do = dcpr_do_max;
                 return;
             }
-            left_in_block = blocksize;
-            bits = bits_rd;
-            pos = rpos;
-            acc = ((static_cast<uint64_t>(words[pos]) << 32) | words[pos + 1]) << bits;
+            sym_left = blocksize ? static_cast<uint16_t>(blocksize) : 0x10000;
+            fetch();
         }
-        const uint32_t e = fast_mn[peek(maxwd_mn)];
-        skip(static_cast<int>(e >> 16));
-        const unsigned c = e & 0xFFFF;
-        // The count is 16 bits wide: a block of 0 symbols runs 65536 of them.
-        left_in_block = static_cast<int16_t>(left_in_block - 1);
-        if (c <= 255) {
-            text[dpos] = static_cast<uint8_t>(c);
-            dpos = (dpos + 1) & dican;
-            left--;
-            continue;
+        // A stretch of literals, as many as can come without checking any
+        // limit on the way: each symbol gives at least one byte, and literals
+        // alone do not reach the dictionary's end.
+        const int run = std::min({left, sym_left, static_cast<int>(dicsiz - dpos)});
+        int n = 0;
+        uint32_t c;
+        while (true) {
+            refill();
+            c = lookup(fast_mn);
+            if (c > 255) break;
+            text[dpos + n] = static_cast<uint8_t>(c);
+            if (++n == run) break;
+            c = lookup(fast_mn);
+            if (c > 255) {
+                refill();
+                break;
+            }
+            text[dpos + n] = static_cast<uint8_t>(c);
+            if (++n == run) break;
         }
+        dpos = (dpos + n) & dican;
+        left -= n;
+        sym_left -= n;
+        if (c <= 255) continue;
+
+        // A match: at least 21 bits are left for its extra bits.
+        sym_left--;
         uint32_t d;
         int base;
         if (c < 260) {
+            // A reused distance moves to the front; the others keep their order.
             const int k = static_cast<int>(c) - 256;
-            d = dcpr_olddist[(dcpr_oldnum - k) & 3];
-            for (int i = dcpr_oldnum - k; i < dcpr_oldnum; i++) dcpr_olddist[i & 3] = dcpr_olddist[(i + 1) & 3];
-            dcpr_olddist[dcpr_oldnum] = d;
+            d = hist[(num - k) & 3];
+            for (int i = num - k; i < num; i++) hist[i & 3] = hist[(i + 1) & 3];
+            hist[num] = d;
             base = k < 2 ? 2 : 3;
         } else {
             if (c < 262) {
                 d = c - 260;
                 base = 2;
             } else {
-                const int b = static_cast<int>(c) - 261;  // extra bits: (c - 260) - 1
-                d = (1u << b) + peek(b);
-                skip(b);
+                const unsigned b = c - 261;  // extra bits: (c - 260) - 1
+                d = (1u << b) + static_cast<uint32_t>(acc >> (64 - b));
+                take(b);
                 base = d <= 255 ? 2 : d <= 8191 ? 3 : 4;
             }
-            dcpr_oldnum = static_cast<int16_t>((dcpr_oldnum + 1) & 3);
-            dcpr_olddist[dcpr_oldnum] = d;
+            num = (num + 1) & 3;
+            hist[num] = d;
         }
-        const uint32_t le = fast_lg[peek(maxwd_mn)];
-        skip(static_cast<int>(le >> 16));
-        const int len = static_cast<int>(le & 0xFFFF) + base;
-        // copystr, inline.
+        refill();
+        const int len = static_cast<int>(lookup(fast_lg)) + base;
         left -= len;
-        uint32_t src = (dpos - (d + 1)) & dican;
-        if (dpos < fast_end && src < fast_end) {
-            // 8-byte steps read exactly what the byte-wise copy reads when the
-            // source is ahead of the destination or 8 or more bytes behind it.
-            int l = len;
-            if (src > dpos || dpos - src >= 8) {
-                while (l >= 8) {
-                    uint64_t v;
-                    std::memcpy(&v, text + src, 8);
-                    std::memcpy(text + dpos, &v, 8);
-                    dpos += 8;
-                    src += 8;
-                    l -= 8;
-                }
-            }
-            while (l-- > 0) text[dpos++] = text[src++];
-            dpos &= dican;
-        } else {
-            for (int l = len; l > 0; l--) {
-                text[dpos] = text[src];
-                dpos = (dpos + 1) & dican;
-                src = (src + 1) & dican;
-            }
-        }
+        dpos = copy_match(text, dican, fast_end, dpos, d + 1, len);
     }
     store();
 }
