@@ -293,8 +293,8 @@ void decompress() {
     // next input bits (the bits below them are zero or the input's following
     // bits), and `next` is the first input word not yet wholly in `acc`.
     // `refill` leaves at least 32 bits without a branch on the count; between
-    // two refills at most 32 bits are taken: two main symbols, a main symbol
-    // and its extra bits, or a length symbol (no code is wider than 11 bits).
+    // two refills at most 32 bits are taken: a main symbol and its extra bits,
+    // or a length symbol (no code is wider than 11 bits).
     // The buffer is refilled when `next` runs off its end, which reads exactly
     // what refilling at word 1022 reads. The globals are written back whenever
     // anything else may read them.
@@ -363,19 +363,19 @@ void decompress() {
         // limit on the way: each symbol gives at least one byte, and literals
         // alone do not reach the dictionary's end.
         const int run = std::min({left, sym_left, static_cast<int>(dicsiz - dpos)});
+        // The next symbol is looked up before the refill, from bits already
+        // there (at least 21 are after a symbol), so that the refill is not
+        // on the way from one lookup to the next.
+        refill();
+        uint32_t e = fast_mn[acc >> (64 - maxwd_mn)];
         int n = 0;
         uint32_t c;
         while (true) {
-            refill();
-            c = lookup(fast_mn);
+            take(e & 0xFF);
+            c = e >> 8;
             if (c > 255) break;
-            text[dpos + n] = static_cast<uint8_t>(c);
-            if (++n == run) break;
-            c = lookup(fast_mn);
-            if (c > 255) {
-                refill();
-                break;
-            }
+            e = fast_mn[acc >> (64 - maxwd_mn)];
+            refill();
             text[dpos + n] = static_cast<uint8_t>(c);
             if (++n == run) break;
         }
