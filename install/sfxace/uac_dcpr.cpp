@@ -214,35 +214,40 @@ inline void move_bytes(uint8_t* text, uint32_t dst, uint32_t src) {
     std::memcpy(text + dst, &v, sizeof v);
 }
 
+// Room behind a match that the wide copy may write over and then put back.
+constexpr uint32_t copy_slack = 16;
+// Below this position neither end of a match runs off the dictionary's end,
+// nor does the wide copy's slack.
+inline uint32_t copy_fast_end(uint32_t dicsiz) { return dicsiz - maxcode - copy_slack; }
+
 // Copies a match of l bytes (2 ... maxcode) from d bytes back, giving exactly
 // the bytes of a copy one byte at a time in increasing order, where a source
 // overlapping the destination repeats the bytes just written. Returns the new
-// write position. fast_end = dictionary size - maxcode: below it neither
-// position can run off the dictionary's end.
-[[gnu::always_inline]] inline uint32_t copy_match(uint8_t* text, uint32_t dican, uint32_t fast_end, uint32_t dpos, uint32_t d, int l) {
+// write position; fast_end is copy_fast_end(dictionary size).
+[[gnu::always_inline]] inline uint32_t copy_match(uint8_t* text, uint32_t dican, uint32_t fast_end, uint32_t dpos,
+                                                  uint32_t d, int l) {
     uint32_t src = (dpos - d) & dican;
-    if (dpos < fast_end && src < fast_end) {
+    if (dpos < fast_end && src < fast_end && src < dpos) [[likely]] {
         const uint32_t gap = dpos - src;
-        if (src < dpos && gap >= 8) {
-            // Each wide move reads only bytes that are final already: they lie
-            // at least 8 before the end of the bytes it writes. The last move
-            // overlaps the one before it and rewrites the same values.
-            if (l >= 8) {
-                int i = 0;
-                do {
-                    move_bytes<uint64_t>(text, dpos + i, src + i);
-                    i += 8;
-                } while (i + 8 <= l);
-                if (i < l) move_bytes<uint64_t>(text, dpos + l - 8, src + l - 8);
-            } else if (l >= 4) {
-                move_bytes<uint32_t>(text, dpos, src);
-                move_bytes<uint32_t>(text, dpos + l - 4, src + l - 4);
+        if (gap >= 8 || gap == 1) {
+            // Whole 8-byte moves, the first two unconditionally. With a gap of 8
+            // or more each move reads only bytes that are final already (they
+            // lie at least 8 before the end of the bytes it writes); a gap of 1
+            // repeats one byte. The moves may run up to 15 bytes past the match:
+            // those bytes are saved first and put back, since a later match may
+            // still read them (the dictionary's oldest bytes).
+            uint8_t* const out = text + dpos;
+            uint8_t saved[copy_slack];
+            std::memcpy(saved, out + l, copy_slack);
+            if (gap == 1) {
+                const uint64_t v = text[src] * 0x0101010101010101ull;
+                for (int i = 0; i < l; i += 8) std::memcpy(out + i, &v, 8);
             } else {
-                move_bytes<uint16_t>(text, dpos, src);
-                move_bytes<uint16_t>(text, dpos + l - 2, src + l - 2);
+                move_bytes<uint64_t>(text, dpos, src);
+                move_bytes<uint64_t>(text, dpos + 8, src + 8);
+                for (int i = 16; i < l; i += 8) move_bytes<uint64_t>(text, dpos + i, src + i);
             }
-        } else if (src < dpos && gap == 1) {
-            std::memset(text + dpos, text[src], l);
+            std::memcpy(out + l, saved, copy_slack);
         } else {
             for (int i = 0; i < l; i++) text[dpos + i] = text[src + i];
         }
@@ -285,7 +290,7 @@ inline uint64_t word_pair(const uint32_t* w) {
 
 void copystr(uint32_t d, int l) {
     dcpr_do = static_cast<int16_t>(dcpr_do + l);
-    dcpr_dpos = copy_match(dcpr_text, dcpr_dican, dcpr_dicsiz - maxcode, dcpr_dpos, d, l);
+    dcpr_dpos = copy_match(dcpr_text, dcpr_dican, copy_fast_end(dcpr_dicsiz), dcpr_dpos, d, l);
 }
 
 void decompress() {
@@ -325,7 +330,7 @@ void decompress() {
 
     uint8_t* const text = dcpr_text;
     const uint32_t dicsiz = dcpr_dicsiz, dican = dcpr_dican;
-    const uint32_t fast_end = dicsiz - maxcode;
+    const uint32_t fast_end = copy_fast_end(dicsiz);
     uint32_t dpos = dcpr_dpos;
     int left = dcpr_do_max - dcpr_do;  // bytes this call still produces
     // Symbols left in the block. The count is 16 bits wide: a block of 0
@@ -403,7 +408,7 @@ void decompress() {
                 const unsigned b = c - 261;  // extra bits: (c - 260) - 1
                 d = (1u << b) + static_cast<uint32_t>(acc >> (64 - b));
                 take(b);
-                base = d <= 255 ? 2 : d <= 8191 ? 3 : 4;
+                base = 2 + (d > 255) + (d > 8191);
             }
             num = (num + 1) & 3;
             hist[num] = d;
