@@ -190,7 +190,11 @@ int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el) {
         }
     }
     if (uplim) {
-        for (i = 1; i <= num_el; i++) wd[i] = static_cast<uint8_t>((wd[i] + wd[i - 1]) % uplim);
+        // Both terms are below uplim, so the sum is reduced by one subtraction.
+        for (i = 1; i <= num_el; i++) {
+            const int sum = wd[i] + wd[i - 1];
+            wd[i] = static_cast<uint8_t>(sum >= uplim ? sum - uplim : sum);
+        }
     }
     for (i = 0; i <= num_el; i++)
         if (wd[i]) wd[i] = static_cast<uint8_t>(wd[i] + lolim);
