@@ -64,29 +64,9 @@ void quicksort(int n) {
 }
 
 int makecode(unsigned maxwd, unsigned size1_t, uint8_t* wd, uint16_t* code) {
-    if (size1_t + 2 > sizeof sort_freq || maxwd > 15) return 0;
-    for (unsigned i = 0; i <= size1_t; i++) sort_freq[i] = wd[i];
-    if (size1_t > 0)
-        quicksort(static_cast<int>(size1_t));
-    else
-        sort_org[0] = 0;
-    sort_freq[size1_t + 1] = 0;
-    unsigned n = 0;
-    while (sort_freq[n]) n++;
-    if (n < 2) {
-        wd[sort_org[0]] = 1;
-        if (n == 0) n = 1;
-    }
-    const uint32_t full = 1u << maxwd;
-    uint32_t c = 0;
-    for (int i = static_cast<int>(n) - 1; i >= 0 && c < full; i--) {
-        if (sort_freq[i] > maxwd) return 0;
-        const uint32_t m = 1u << (maxwd - sort_freq[i]);
-        if (c + m > full) return 0;
-        std::fill_n(code + c, m, sort_org[i]);
-        c += m;
-    }
-    return 1;
+    return lay_out_code(maxwd, size1_t, wd, [code](uint32_t first, uint32_t count, uint16_t sym) {
+               std::fill_n(code + first, count, sym);
+           }) >= 0;
 }
 
 void code_of_table(unsigned maxwd, unsigned size1_t, const uint8_t* wd, const uint16_t* code,

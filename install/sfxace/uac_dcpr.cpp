@@ -37,21 +37,14 @@ bool dcpr_in_end;
 bool dcpr_comm_mode;
 
 // Symbol and code width side by side, indexed by the next 11 bits, so that a
-// symbol costs one lookup: entry = symbol << 8 | width, built from the
-// decoding tables after each read.
+// symbol costs one lookup: entry = symbol << 8 | width, laid out by read_wd
+// beside the decoding tables.
 uint32_t fast_mn[1 << maxwd_mn], fast_lg[1 << maxwd_mn];
 
-void pack_table(const uint16_t* code, const uint8_t* wd, int max_el, uint32_t* fast) {
-    // makecode leaves no entry wider than the lookup; the symbol loop's bit
-    // budget depends on it, so it holds here whatever the tables say.
-    uint32_t entry[max_cd_mn + 1];
-    for (int s = 0; s <= max_el; s++) entry[s] = static_cast<uint32_t>(s) << 8 | std::min<uint32_t>(wd[s], maxwd_mn);
-    for (int i = 0; i < (1 << maxwd_mn); i++) fast[i] = entry[code[i]];
-}
-
-void pack_tables() {
-    pack_table(dcpr_code_mn, dcpr_wd_mn, max_cd_mn, fast_mn);
-    pack_table(dcpr_code_lg, dcpr_wd_lg, max_cd_lg, fast_lg);
+// makecode leaves no entry wider than the lookup; the symbol loop's bit
+// budget depends on it, so it holds here whatever the tables say.
+inline uint32_t fast_entry(uint16_t sym, uint8_t width) {
+    return static_cast<uint32_t>(sym) << 8 | std::min<uint32_t>(width, maxwd_mn);
 }
 
 constexpr int in_words = 1024;
@@ -169,7 +162,7 @@ void dcpr_init_file() {
     dcpr_frst_file = 0;
 }
 
-int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el) {
+int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el, uint32_t* fast) {
     std::memset(wd, 0, max_el);
     memset16(code, 0, 1u << maxwd);
     int num_el = static_cast<int>(getbits(9));
@@ -198,12 +191,21 @@ int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el) {
     }
     for (i = 0; i <= num_el; i++)
         if (wd[i]) wd[i] = static_cast<uint8_t>(wd[i] + lolim);
-    return makecode(maxwd, num_el, wd, code);
+    if (!fast) return makecode(maxwd, num_el, wd, code);
+    const int filled = lay_out_code(maxwd, num_el, wd, [&](uint32_t first, uint32_t count, uint16_t sym) {
+        std::fill_n(code + first, count, sym);
+        std::fill_n(fast + first, count, fast_entry(sym, wd[sym]));
+    });
+    if (filled < 0) return 0;
+    // Entries behind the last run keep what `code` held: 0, or what the width
+    // code's table left there.
+    for (int i = filled; i < (1 << maxwd); i++) fast[i] = fast_entry(code[i], wd[code[i]]);
+    return 1;
 }
 
 int calc_dectabs() {
-    if (!read_wd(maxwd_mn, dcpr_code_mn, dcpr_wd_mn, max_cd_mn) ||
-        !read_wd(maxwd_mn, dcpr_code_lg, dcpr_wd_lg, max_cd_lg))
+    if (!read_wd(maxwd_mn, dcpr_code_mn, dcpr_wd_mn, max_cd_mn, fast_mn) ||
+        !read_wd(maxwd_mn, dcpr_code_lg, dcpr_wd_lg, max_cd_lg, fast_lg))
         return 0;
     blocksize = static_cast<int16_t>(getbits(15));
     return 1;
@@ -285,9 +287,7 @@ inline uint64_t word_pair(const uint32_t* w) {
 }
 
 [[gnu::noinline, gnu::cold]] bool next_block() {
-    if (!calc_dectabs()) return false;
-    pack_tables();
-    return true;
+    return calc_dectabs();
 }
 
 }  // namespace
