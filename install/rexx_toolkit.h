@@ -17,7 +17,4 @@ int run_button(HWND window, void* data);
 // installer with status 0.
 int my_delete_event(HWND window, void* data);
 
-// The directory chooser's drive handler ("item-select"; dialogs define it).
-int listboxselect(HWND list, int line, void* data);
-
 }  // namespace install

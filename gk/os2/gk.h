@@ -230,3 +230,203 @@ MRESULT _wndproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT _sizeproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT _boxproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT _splitwndproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// ===========================================================================
+// Controls: event translation, focus travel, construction, window
+// operations, and the operations of lists, editors, containers, trees,
+// notebooks, menus and range controls.
+// ===========================================================================
+
+// A tree record: the platform's short record, then the icon and the item
+// data (`user`), which the event translation hands to handlers.
+struct _CNRITEM {
+    MINIRECORDCORE rc;
+    HPOINTER hptrIcon;
+    void* user;
+};
+
+// An allocation of container rows (gk_container_alloc to gk_container_insert).
+struct _gkalloc {
+    ULONG count;
+    PRECORDCORE first;
+    HWND handle;
+};
+
+// Event translation state.
+extern HWND hwndBubble;
+extern HWND hwndBubbleLast;
+extern HWND hwndEmph;
+extern PRECORDCORE pCoreEmph;
+extern HWND lasthcnr;
+extern PRECORDCORE lastitem;
+extern HWND popup;
+extern int _recursing;
+extern int emph_recurse;
+
+// ---- Window procedures ----------------------------------------------------
+
+MRESULT _BtProc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT _BubbleProc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT _entryproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT _spinentryproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT _mleproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT _comboentryproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT _comboproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT _TreeProc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT _RendProc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT _percentproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT _statusproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+void _GetPPFont(HWND hwnd, char* buff);
+int _TrackRectangle(HWND hwndBase, RECTL* rclTrack, RECTL* rclBounds);
+// The control-notification (WM_CONTROL) part of the dispatcher.
+int _run_control_event(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// ---- Focus travel ---------------------------------------------------------
+
+void gk_window_click_default(HWND window, HWND next);
+void gk_window_default(HWND window, HWND defaultitem);
+void _shift_focus(HWND handle);
+void _shift_focus_back(HWND handle);
+void _click_default(HWND handle);
+
+// ---- Constructors ---------------------------------------------------------
+
+HWND gk_text_new(const char* text, ULONG id);
+HWND gk_status_text_new(const char* text, ULONG id);
+HWND gk_bitmap_new(ULONG id);
+HWND gk_entryfield_new(const char* text, ULONG id);
+HWND gk_entryfield_password_new(const char* text, ULONG id);
+HWND gk_mle_new(ULONG id);
+HWND gk_listbox_new(ULONG id, int multi);
+HWND gk_combobox_new(const char* text, ULONG id);
+HWND gk_button_new(const char* text, ULONG id);
+HWND gk_bitmapbutton_new(const char* text, ULONG id);
+HWND gk_checkbox_new(const char* text, ULONG id);
+HWND gk_radiobutton_new(const char* text, ULONG id);
+HWND gk_spinbutton_new(const char* text, ULONG id);
+HWND gk_slider_new(int vertical, int increments, ULONG id);
+HWND gk_percent_new(ULONG id);
+HWND gk_scrollbar_new(int vertical, int increments, ULONG id);
+HWND gk_container_new(ULONG id);
+HWND gk_tree_new(ULONG id);
+HWND gk_notebook_new(ULONG id, int top);
+HWND gk_menu_new(ULONG id);
+HWND gk_menubar_new(HWND location);
+HWND gk_render_new(ULONG id);
+HWND gk_mdi_new();
+
+// ---- Window operations ----------------------------------------------------
+
+int gk_window_set_font(HWND window, const char* fontname);
+int gk_window_set_style(HWND window, ULONG style, ULONG mask);
+void gk_window_set_icon(HWND window, ULONG id);
+void gk_window_set_bitmap(HWND window, ULONG id);
+int gk_window_raise(HWND window);
+int gk_window_lower(HWND window);
+int gk_window_reparent(HWND window, HWND newparent);
+int gk_window_track(HWND window);
+int gk_window_set_border(HWND window, int border);
+int gk_window_pointer(HWND window, int pointertype);
+int gk_window_capture(HWND window);
+int gk_window_release();
+void gk_window_enable(HWND window);
+void gk_window_disable(HWND window);
+HWND gk_window_from_id(HWND handle, int id);
+int gk_pointer_set_pos(LONG x, LONG y);
+void gk_pointer_query_pos(LONG* x, LONG* y);
+int gk_color_depth();
+HPOINTER gk_icon_load(HMODULE module, ULONG id);
+int gk_icon_free(HPOINTER icon);
+int _get_height(HWND handle);
+
+// ---- Check boxes, lists, combo boxes --------------------------------------
+
+void gk_checkbox_set(HWND handle, int value);
+int gk_checkbox_query(HWND handle);
+int gk_listbox_append(HWND handle, const char* text);
+void gk_listbox_clear(HWND handle);
+int gk_listbox_count(HWND handle);
+void gk_listbox_delete(HWND handle, int index);
+void gk_listbox_set_top(HWND handle, int top);
+int gk_listbox_query_text(HWND handle, unsigned int index, char* buffer, unsigned int length);
+void gk_listbox_set_text(HWND handle, unsigned int index, const char* buffer);
+unsigned int gk_listbox_selected(HWND handle);
+int gk_listbox_selected_multi(HWND handle, int where);
+void gk_listbox_select(HWND handle, int index, int state);
+
+// ---- Multi-line editors -----------------------------------------------------
+
+int gk_mle_import(HWND handle, const char* buffer, int startpoint);
+void gk_mle_export(HWND handle, char* buffer, int startpoint, int length);
+void gk_mle_query(HWND handle, unsigned long* bytes, unsigned long* lines);
+void gk_mle_delete(HWND handle, int startpoint, int length);
+void gk_mle_clear(HWND handle);
+void gk_mle_set_visible(HWND handle, int line);
+void gk_mle_set_editable(HWND handle, int state);
+void gk_mle_set_word_wrap(HWND handle, int state);
+void gk_mle_set(HWND handle, int point);
+int gk_mle_search(HWND handle, const char* text, int point, unsigned long flags);
+void gk_mle_freeze(HWND handle);
+void gk_mle_thaw(HWND handle);
+
+// ---- Containers, file-system views and trees --------------------------------
+
+int gk_container_setup(HWND handle, unsigned long* flags, char** titles, int count, int separator);
+int gk_filesystem_setup(HWND handle, unsigned long* flags, char** titles, int count);
+void* gk_container_alloc(HWND handle, int rowcount);
+void gk_container_set_item(HWND handle, void* pointer, int column, int row, void* data);
+void gk_filesystem_set_item(HWND handle, void* pointer, int column, int row, void* data);
+void gk_filesystem_set_file(HWND handle, void* pointer, int row, const char* filename, HPOINTER icon);
+void gk_container_set_row_title(void* pointer, int row, const char* title);
+void gk_container_insert(HWND handle, void* pointer, int rowcount);
+int gk_container_change_item(HWND handle, int column, int row, void* data);
+int gk_container_clear(HWND handle, int redraw);
+void gk_container_delete(HWND handle, int rowcount);
+int gk_container_delete_row(HWND handle, const char* title);
+char* gk_container_query_start(HWND handle, unsigned long flags);
+char* gk_container_query_next(HWND handle, unsigned long flags);
+void gk_container_cursor(HWND handle, const char* text);
+int gk_container_set_view(HWND handle, unsigned long flags, int iconwidth, int iconheight);
+void gk_container_scroll(HWND handle, int direction, long rows);
+void gk_container_optimize(HWND handle);
+void gk_container_set_column_width(HWND handle, int column, int width);
+void* gk_tree_insert_after(HWND handle, void* item, const char* title, HPOINTER icon, void* parent, void* itemdata);
+void* gk_tree_insert(HWND handle, const char* title, HPOINTER icon, void* parent, void* itemdata);
+void gk_tree_set(HWND handle, void* item, const char* title, HPOINTER icon);
+void gk_tree_set_data(HWND handle, void* item, void* itemdata);
+void gk_tree_delete(HWND handle, void* item);
+void gk_tree_clear(HWND handle);
+void gk_tree_expand(HWND handle, void* item);
+void gk_tree_collapse(HWND handle, void* item);
+void gk_tree_item_select(HWND handle, void* item);
+// Releases what a container or tree record holds: the column copy, the
+// tree's title copies.
+void _release_container(HWND handle);
+
+// ---- Notebooks and menus ----------------------------------------------------
+
+ULONG gk_notebook_page_new(HWND handle, ULONG flags, int front);
+void gk_notebook_pack(HWND handle, ULONG pageid, HWND page);
+void gk_notebook_page_destroy(HWND handle, unsigned int pageid);
+void gk_notebook_page_set(HWND handle, unsigned int pageid);
+unsigned int gk_notebook_page_query(HWND handle);
+void gk_notebook_page_set_text(HWND handle, ULONG pageid, const char* text);
+void gk_notebook_page_set_status_text(HWND handle, ULONG pageid, const char* text);
+HWND gk_menu_append_item(HWND menux, const char* title, ULONG id, ULONG flags, int end, int check, HWND submenu);
+int gk_menu_item_set_check(HWND menux, ULONG id, int check);
+void gk_menu_popup(HWND* menu, HWND parent, int x, int y);
+void gk_menu_destroy(HWND* menu);
+
+// ---- Entry fields, spin buttons, sliders, scroll bars, progress bars ----------
+
+void gk_entryfield_set_limit(HWND handle, ULONG limit);
+void gk_spinbutton_set_limits(HWND handle, long upper, long lower);
+void gk_spinbutton_set_pos(HWND handle, long position);
+long gk_spinbutton_query(HWND handle);
+void gk_slider_set_pos(HWND handle, unsigned int position);
+unsigned int gk_slider_query_pos(HWND handle);
+void gk_scrollbar_set_pos(HWND handle, unsigned int position);
+void gk_scrollbar_set_range(HWND handle, unsigned int range);
+unsigned int gk_scrollbar_query_pos(HWND handle);
+unsigned int gk_percent_query_range(HWND handle);
+void gk_percent_set_pos(HWND handle, unsigned int position);

@@ -52,6 +52,7 @@ void _free_window_memory(HWND handle) {
             std::free(gk_window_get_data(handle, "_gk_percent"));
             gk_window_set_data(handle, "_gk_percent", nullptr);
         }
+        if (gk_class_is(handle, "#37")) _release_container(handle);
         if (wd->oldproc) WinSubclassWindow(handle, wd->oldproc);
         gk_window_set_data(handle, nullptr, nullptr);
         WinSetWindowPtr(handle, QWP_USER, nullptr);

@@ -153,6 +153,8 @@ int _run_event(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     ULONG origmsg = msg;
     if (msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN) msg = WM_BUTTON1DOWN;
     if (msg == WM_BUTTON2UP || msg == WM_BUTTON3UP) msg = WM_BUTTON1UP;
+    // Control notifications have their own rules.
+    if (msg == WM_CONTROL) return _run_control_event(hWnd, msg, mp1, mp2);
     auto list = snapshot();
     if (list.empty()) return -1;
     int result = -1;

@@ -26,6 +26,41 @@ MRESULT _wndproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     switch (msg) {
     case WM_ERASEBACKGROUND: return 0;
+    case WM_CONTROL:
+        if (SHORT2FROMMP(mp1) == BKN_PAGESELECTEDPENDING) {
+            auto* psn = (PPAGESELECTNOTIFY)PVOIDFROMMP(mp2);
+            HWND pagehwnd = psn ? (HWND)LONGFROMMR(WinSendMsg(psn->hwndBook, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(psn->ulPageIdNew), 0)) : 0;
+            _box* pagebox = pagehwnd ? gk_box_of(pagehwnd) : nullptr;
+            if (psn && psn->ulPageIdNew != psn->ulPageIdCur && pagebox) {
+                RECTL rc;
+                WinQueryWindowRect(psn->hwndBook, &rc);
+                WinSendMsg(psn->hwndBook, BKM_CALCPAGERECT, MPFROMP(&rc), MPFROMLONG(TRUE));
+                _do_resize(pagebox, rc.xRight - rc.xLeft, rc.yTop - rc.yBottom);
+            }
+        }
+        break;
+    case WM_MENUEND:
+        if (hwndEmph && pCoreEmph)
+            WinSendMsg(hwndEmph, CM_SETRECORDEMPHASIS, MPFROMP(pCoreEmph), MPFROM2SHORT(FALSE, CRA_SOURCE));
+        hwndEmph = 0;
+        pCoreEmph = nullptr;
+        break;
+    case WM_CHAR:
+        if (SHORT1FROMMP(mp2) == '\t') {
+            if (!(SHORT1FROMMP(mp1) & KC_KEYUP)) {
+                if (SHORT1FROMMP(mp1) & KC_SHIFT)
+                    _shift_focus_back(hWnd);
+                else
+                    _shift_focus(hWnd);
+            }
+            return 0;
+        }
+        break;
+    case WM_PAINT: {
+        RECTL rc;
+        WinEndPaint(WinBeginPaint(hWnd, 0, &rc));
+        break;
+    }
     case WM_MINMAXFRAME: {
         auto* swp = (PSWP)PVOIDFROMMP(mp1);
         if (!mybox || !swp) break;
@@ -92,11 +127,6 @@ MRESULT _boxproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // alone) still takes its record along.
     if (msg == WM_DESTROY) _free_window_memory(hWnd);
     return r;
-}
-
-MRESULT _splitwndproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_ACTIVATE || msg == WM_SETFOCUS) return 0;
-    return WinDefWindowProc(hWnd, msg, mp1, mp2);
 }
 
 HWND gk_window_new(HWND owner, const char* title, ULONG flStyle) {

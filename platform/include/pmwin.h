@@ -773,6 +773,12 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
 // spin button, slider, scroll bar, container, notebook, menu, clipboard.
 // ===========================================================================
 
+// Messages of frames and statics that the toolkit sends.
+inline constexpr ULONG WM_SETBORDERSIZE = 0x0044;
+inline constexpr ULONG WM_SETICON = 0x0047;
+inline constexpr ULONG SM_SETHANDLE = 0x0100;
+inline constexpr ULONG SM_QUERYHANDLE = 0x0101;
+
 // ---- Entry fields ("#6") ----------------------------------------------------
 
 inline constexpr ULONG ES_LEFT = 0x0000;
@@ -1452,3 +1458,121 @@ BOOL WinEmptyClipbrd(HAB hab);
 BOOL WinSetClipbrdData(HAB hab, uintptr_t ulData, ULONG fmt, ULONG rgfFmtInfo);
 // The text's address while the clipboard is open, else 0.
 uintptr_t WinQueryClipbrdData(HAB hab, ULONG fmt);
+
+// ---- Tracking rectangles ----------------------------------------------------------------
+
+inline constexpr ULONG TF_LEFT = 0x0001;
+inline constexpr ULONG TF_TOP = 0x0002;
+inline constexpr ULONG TF_RIGHT = 0x0004;
+inline constexpr ULONG TF_BOTTOM = 0x0008;
+inline constexpr ULONG TF_MOVE = 0x000F;
+inline constexpr ULONG TF_SETPOINTERPOS = 0x0010;
+inline constexpr ULONG TF_GRID = 0x0020;
+inline constexpr ULONG TF_STANDARD = 0x0040;
+inline constexpr ULONG TF_ALLINBOUNDARY = 0x0080;
+inline constexpr ULONG TF_PARTINBOUNDARY = 0x0100;
+
+struct TRACKINFO {
+    LONG cxBorder, cyBorder;
+    LONG cxGrid, cyGrid;
+    LONG cxKeyboard, cyKeyboard;
+    RECTL rclTrack;     // in the coordinates of the window tracked over
+    RECTL rclBoundary;
+    POINTL ptlMinTrackSize;
+    POINTL ptlMaxTrackSize;
+    ULONG fs;
+};
+typedef TRACKINFO* PTRACKINFO;
+
+// Lets the user move (TF_MOVE) or size a rectangle with the mouse (until
+// button 1 goes up) or the keys (arrows, Enter, Escape). Runs its own
+// message loop on the calling thread. FALSE when cancelled.
+BOOL WinTrackRect(HWND hwnd, HPS hps, PTRACKINFO pti);
+
+// ==== Painting and the system colours ========================================
+// (kept apart from the core above: the screen's part of the window manager)
+
+// System colours: where a colour is taken, these name the user's scheme.
+inline constexpr LONG SYSCLR_SHADOWHILITEBGND = -50;
+inline constexpr LONG SYSCLR_SHADOWHILITEFGND = -49;
+inline constexpr LONG SYSCLR_SHADOWTEXT = -48;
+inline constexpr LONG SYSCLR_ENTRYFIELD = -47;
+inline constexpr LONG SYSCLR_MENUDISABLEDTEXT = -46;
+inline constexpr LONG SYSCLR_MENUHILITE = -45;
+inline constexpr LONG SYSCLR_MENUHILITEBGND = -44;
+inline constexpr LONG SYSCLR_PAGEBACKGROUND = -43;
+inline constexpr LONG SYSCLR_FIELDBACKGROUND = -42;
+inline constexpr LONG SYSCLR_BUTTONLIGHT = -41;
+inline constexpr LONG SYSCLR_BUTTONMIDDLE = -40;
+inline constexpr LONG SYSCLR_BUTTONDARK = -39;
+inline constexpr LONG SYSCLR_BUTTONDEFAULT = -38;
+inline constexpr LONG SYSCLR_TITLEBOTTOM = -37;
+inline constexpr LONG SYSCLR_SHADOW = -36;
+inline constexpr LONG SYSCLR_ICONTEXT = -35;
+inline constexpr LONG SYSCLR_DIALOGBACKGROUND = -34;
+inline constexpr LONG SYSCLR_HILITEFOREGROUND = -33;
+inline constexpr LONG SYSCLR_HILITEBACKGROUND = -32;
+inline constexpr LONG SYSCLR_INACTIVETITLETEXTBGND = -31;
+inline constexpr LONG SYSCLR_ACTIVETITLETEXTBGND = -30;
+inline constexpr LONG SYSCLR_INACTIVETITLETEXT = -29;
+inline constexpr LONG SYSCLR_ACTIVETITLETEXT = -28;
+inline constexpr LONG SYSCLR_OUTPUTTEXT = -27;
+inline constexpr LONG SYSCLR_WINDOWSTATICTEXT = -26;
+inline constexpr LONG SYSCLR_SCROLLBAR = -25;
+inline constexpr LONG SYSCLR_BACKGROUND = -24;
+inline constexpr LONG SYSCLR_ACTIVETITLE = -23;
+inline constexpr LONG SYSCLR_INACTIVETITLE = -22;
+inline constexpr LONG SYSCLR_MENU = -21;
+inline constexpr LONG SYSCLR_WINDOW = -20;
+inline constexpr LONG SYSCLR_WINDOWFRAME = -19;
+inline constexpr LONG SYSCLR_MENUTEXT = -18;
+inline constexpr LONG SYSCLR_WINDOWTEXT = -17;
+inline constexpr LONG SYSCLR_TITLETEXT = -16;
+inline constexpr LONG SYSCLR_ACTIVEBORDER = -15;
+inline constexpr LONG SYSCLR_INACTIVEBORDER = -14;
+inline constexpr LONG SYSCLR_APPWORKSPACE = -13;
+inline constexpr LONG SYSCLR_HELPBACKGROUND = -12;
+inline constexpr LONG SYSCLR_HELPTEXT = -11;
+inline constexpr LONG SYSCLR_HELPHILITE = -10;
+inline constexpr LONG SYSCLR_CSYSCOLORS = 41;
+
+// Title bar colours as presentation parameters.
+inline constexpr ULONG PP_ACTIVECOLOR = 17;
+inline constexpr ULONG PP_ACTIVECOLORINDEX = 18;
+inline constexpr ULONG PP_INACTIVECOLOR = 19;
+inline constexpr ULONG PP_INACTIVECOLORINDEX = 20;
+inline constexpr ULONG PP_ACTIVETEXTFGNDCOLOR = 21;
+inline constexpr ULONG PP_ACTIVETEXTFGNDCOLORINDEX = 22;
+inline constexpr ULONG PP_INACTIVETEXTFGNDCOLOR = 25;
+inline constexpr ULONG PP_INACTIVETEXTFGNDCOLORINDEX = 26;
+
+// RGB of a system colour (0 options); -1 (RGB_ERROR-like) for an unknown index.
+LONG WinQuerySysColor(HWND hwndDesktop, LONG clr, LONG lReserved);
+// Sets cClr system colours from pairs (index, RGB) in aClr; windows repaint.
+BOOL WinSetSysColors(HWND hwndDesktop, ULONG flOptions, ULONG flFormat, LONG clrFirst, ULONG cClr, const LONG* pClr);
+
+// Paints now whatever of the window (and its children) is invalid.
+BOOL WinUpdateWindow(HWND hwnd);
+
+// WinDrawBorder: a frame of cx by cy pels inside the rectangle.
+inline constexpr ULONG DB_PATCOPY = 0x0000;
+inline constexpr ULONG DB_PATINVERT = 0x0001;
+inline constexpr ULONG DB_DESTINVERT = 0x0002;
+inline constexpr ULONG DB_AREAMIXMODE = 0x0003;
+inline constexpr ULONG DB_ROP = 0x0007;
+inline constexpr ULONG DB_INTERIOR = 0x0008;
+inline constexpr ULONG DB_AREAATTRS = 0x0010;
+inline constexpr ULONG DB_STANDARD = 0x0100;
+inline constexpr ULONG DB_DLGBORDER = 0x0200;
+inline constexpr ULONG DB_RAISED = 0x0400;
+inline constexpr ULONG DB_DEPRESSED = 0x0800;
+BOOL WinDrawBorder(HPS hps, const RECTL* prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack, ULONG flCmd);
+
+// WinDrawBitmap: a bitmap at a point or stretched into a rectangle.
+inline constexpr ULONG DBM_NORMAL = 0x0000;
+inline constexpr ULONG DBM_INVERT = 0x0001;
+inline constexpr ULONG DBM_HALFTONE = 0x0002;
+inline constexpr ULONG DBM_STRETCH = 0x0004;
+inline constexpr ULONG DBM_IMAGEATTRS = 0x0008;
+BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const POINTL* pptlDst, LONG clrFore, LONG clrBack,
+                   ULONG fl);

@@ -16,12 +16,14 @@ void register_control_classes(State& s);
 // siblings up to the next WS_GROUP window) lose their check.
 void uncheck_radio_group(HWND hwnd);
 
-// The control's own state, or null for a gone window or another class.
+// The control's own state, or null for a gone window or another class. A
+// window being destroyed still answers, so that its owner can take back
+// what it stored in it.
 template <class T>
 T* ctl_data(HWND hwnd) {
     auto& s = state();
     Lock lk(s.m);
-    Window* w = find_live(hwnd);
+    Window* w = find(hwnd);
     return w ? dynamic_cast<T*>(w->ctl.get()) : nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ctlint.h"
+#include "paint.h"
 #include "pmint.h"
 
 namespace pm {
@@ -361,7 +362,7 @@ using namespace pm;
 
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_PAINT: WinValidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_PAINT: paint_window(hwnd); return 0;
     case WM_CLOSE: {
         HMQ hmq = WinQueryWindowULong(hwnd, QWL_HMQ);
         if (hmq) WinPostQueueMsg(hmq, WM_QUIT, 0, 0);
@@ -428,6 +429,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
             fd->titlebar = title;
         }
     }
+    attach_frame_controls(frame, fcf);
     HWND client = 0;
     bool want_client = pszClientClass && ((((uintptr_t)pszClientClass) >> 16) == 0xFFFF || *pszClientClass);
     if (want_client) {

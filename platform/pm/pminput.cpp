@@ -18,7 +18,7 @@ static HWND hit(Window* w, POINTL p) {
             HWND d = hit(cw, POINTL{p.x - cw->x, p.y - cw->y});
             if (d) return d;
             auto it = state().classes.find(cw->cls);
-            if (it != state().classes.end() && it->second.transparent) return 0;
+            if (it != state().classes.end() && it->second.transparent) continue;  // falls through to what lies below
             return c;
         }
     }
@@ -232,3 +232,44 @@ BOOL WinSetPointerPos(HWND, LONG x, LONG y) {
     pm_input_mouse(x, y, WM_MOUSEMOVE);
     return TRUE;
 }
+
+// ---- The screen's window ----------------------------------------------------
+
+void pm_display_event(const display::InputEvent& ev) {
+    using K = display::InputEvent;
+    switch (ev.kind) {
+    case K::ButtonDown:
+    case K::ButtonUp: {
+        // Buttons 1 left, 2 right, 3 middle, as PM numbers them.
+        if (ev.button < 1 || ev.button > 3) return;
+        ULONG base = WM_BUTTON1DOWN + 3 * (ULONG)(ev.button - 1);
+        ULONG msg = ev.kind == K::ButtonUp ? base + 1 : ev.double_click ? base + 2 : base;
+        pm_input_mouse(ev.x, ev.y, msg);
+        return;
+    }
+    case K::Motion: pm_input_mouse(ev.x, ev.y, WM_MOUSEMOVE); return;
+    case K::Key: {
+        USHORT fs = 0;
+        if (ev.scan) fs |= KC_SCANCODE;
+        if (ev.vk) fs |= KC_VIRTUALKEY;
+        if (ev.ch) fs |= KC_CHAR;
+        if (ev.shift & display::SHIFT_SHIFT) fs |= KC_SHIFT;
+        if (ev.shift & display::SHIFT_CTRL) fs |= KC_CTRL;
+        if (ev.shift & display::SHIFT_ALT) fs |= KC_ALT;
+        if (ev.key_up) fs |= KC_KEYUP;
+        if (ev.repeat) fs |= KC_PREVDOWN;
+        pm_input_char(fs, (USHORT)ev.ch, (USHORT)ev.vk, (UCHAR)ev.scan);
+        return;
+    }
+    case K::Close:
+        // Closing the screen's window closes the active window, as Alt+F4 would.
+        if (HWND active = WinQueryActiveWindow(HWND_DESKTOP))
+            WinPostMsg(active, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        return;
+    case K::Leave: return;
+    }
+}
+
+bool pm_display_start(std::string* error) { return display::display_start(pm_display_event, error); }
+
+void pm_display_stop() { display::display_stop(); }

@@ -3,6 +3,9 @@
 // the installer and the toolkit never do.
 #pragma once
 
+#include <string>
+
+#include "display.h"
 #include "pmwin.h"
 
 // Mouse input in screen coordinates (origin bottom-left): msg is
@@ -21,3 +24,11 @@ bool pm_input_pending();
 
 // True when the screen has no window of its own (no SDL window is open).
 bool pm_headless();
+
+// The screen's own window: starts it as OS2EMU_DISPLAY asks (see
+// display::requested_mode) with its mouse and keyboard fed in as PM input.
+// Returns false, with the reason, when it stays headless.
+bool pm_display_start(std::string* error = nullptr);
+void pm_display_stop();
+// One event of that window as PM input (what pm_display_start feeds in).
+void pm_display_event(const display::InputEvent& ev);

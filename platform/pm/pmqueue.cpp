@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pmint.h"
+#include "pmscreen.h"
 
 namespace pm {
 
@@ -175,6 +176,7 @@ using namespace pm;
 // ---- Anchor blocks and queues ---------------------------------------------
 
 HAB WinInitialize(ULONG) {
+    pm_screen_start();
     auto& s = state();
     Lock lk(s.m);
     if (!tls_hab) tls_hab = s.next_hab++;

@@ -166,6 +166,10 @@ public:
     transaction() : guard_(store_mutex) {
         os2emu::ensure_system();
         path_ = store_path();
+        if (path_.empty()) {
+            objs = fresh_store();
+            return;
+        }
         std::string dir = path_.substr(0, path_.rfind('/'));
         // A boot drive made by hand may lack the folder.
         std::error_code ec;
@@ -198,6 +202,7 @@ public:
     }
 
     bool save() {
+        if (path_.empty()) return false;  // no boot drive to keep the store on
         std::string temp = path_ + ".new";
         std::string text = format_store(objs);
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -246,7 +251,7 @@ private:
 std::string store_path() {
     std::string os2 = std::string(1, os2emu::boot_drive()) + ":\\OS2\\WPS\\OBJECTS.TXT";
     std::string host;
-    os2emu::host_path(os2.c_str(), host);
+    if (os2emu::host_path(os2.c_str(), host) != 0) host.clear();
     return host;
 }
 

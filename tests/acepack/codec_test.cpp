@@ -133,6 +133,55 @@ TEST(Codec, CompressesWhatRepeats) {
     }
 }
 
+TEST(Codec, UsesEveryDistanceSlot) {
+    // The data reuses four distances in turn; each slot's symbol (256 to 259)
+    // must have a code in some block. The decoder goes one symbol per call, so
+    // every block's tables can be looked at when they are read.
+    Bytes b = repeated_distances();
+    for (int level : {2, 3, 5}) {
+        acepack::Encoder enc(level, 20, false);
+        Bytes packed = enc.compress(b.data(), b.size());
+        ASSERT_TRUE(acetest::open_first_entry(acetest::wrap({{packed, b}}, false)));
+        bool used[4] = {};
+        uint8_t out[260];
+        while (int32_t(sfxace::dcpr_size) > 0) {
+            bool fresh = sfxace::blocksize == 0;
+            ASSERT_GT(sfxace::decompress_blk(out, 260), 0);
+            if (fresh)
+                for (int k = 0; k < 4; ++k) used[k] |= sfxace::dcpr_wd_mn[256 + k] > 0;
+        }
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(used[k]) << "slot " << k << " at level " << level;
+        acetest::close_entry();
+    }
+}
+
+// Blocks the decoder reads for the entry, one symbol per call.
+int count_blocks(const Bytes& packed, const Bytes& original) {
+    if (!acetest::open_first_entry(acetest::wrap({{packed, original}}, false))) return -1;
+    int blocks = 0;
+    uint8_t out[260];
+    while (int32_t(sfxace::dcpr_size) > 0) {
+        blocks += sfxace::blocksize == 0;
+        if (sfxace::decompress_blk(out, 260) <= 0) break;
+    }
+    acetest::close_entry();
+    return blocks;
+}
+
+TEST(Codec, BlocksAreCutWhereTheDataChanges) {
+    // Text, noise, text: far fewer symbols than a block holds, but one table
+    // for both kinds costs more than a table each.
+    Bytes b = text_like(20000, 81), noise = random_bytes(12000, 82), more = text_like(20000, 83);
+    b.insert(b.end(), noise.begin(), noise.end());
+    b.insert(b.end(), more.begin(), more.end());
+    for (int level : {3, 5}) {
+        acepack::Encoder enc(level, 20, false);
+        EXPECT_GE(count_blocks(enc.compress(b.data(), b.size()), b), 3) << level;
+    }
+    acepack::Encoder fixed(2, 20, false);
+    EXPECT_EQ(count_blocks(fixed.compress(b.data(), b.size()), b), 1);
+}
+
 TEST(Codec, FarDistancesNeedTheDictionary) {
     // A copy 1 MiB back is only found with the full dictionary.
     Bytes b = random_bytes(1 << 20, 31);

@@ -266,3 +266,52 @@ TEST(PmMessageBox, QuitDuringTheBoxEndsItAndReachesTheOuterLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PmInput, TheScreensWindowFeedsItsEventsInAsPmInput) {
+    using K = display::InputEvent;
+    display::InputEvent down;
+    down.kind = K::ButtonDown;
+    down.x = 150;
+    down.y = 110;
+    down.button = 2;
+    pm_display_event(down);
+    display::InputEvent dbl = down;
+    dbl.button = 1;
+    dbl.double_click = true;
+    pm_display_event(dbl);
+    display::InputEvent key;
+    key.kind = K::Key;
+    key.vk = VK_TAB;
+    key.shift = display::SHIFT_SHIFT;
+    key.key_up = true;
+    WinSetFocus(HWND_DESKTOP, right);
+    take(0);
+    pm_display_event(key);
+    pump();
+    std::vector<Seen> all;
+    {
+        std::lock_guard<std::mutex> lk(g_m);
+        all = g_seen;
+        g_seen.clear();
+    }
+    std::vector<ULONG> mouse;
+    for (auto& s : all)
+        if (s.hwnd == left && s.msg >= WM_MOUSEMOVE && s.msg <= WM_BUTTON3DBLCLK) mouse.push_back(s.msg);
+    EXPECT_EQ(mouse, (std::vector<ULONG>{WM_BUTTON2DOWN, WM_BUTTON1DBLCLK}));
+    bool key_seen = false;
+    for (auto& s : all)
+        if (s.hwnd == right && s.msg == WM_CHAR) {
+            key_seen = true;
+            USHORT fs = SHORT1FROMMP(s.mp1);
+            EXPECT_TRUE(fs & KC_VIRTUALKEY);
+            EXPECT_TRUE(fs & KC_SHIFT);
+            EXPECT_TRUE(fs & KC_KEYUP);
+            EXPECT_FALSE(fs & KC_CHAR);
+            EXPECT_EQ(SHORT2FROMMP(s.mp2), VK_TAB);
+        }
+    EXPECT_TRUE(key_seen);
+}
+
+}  // namespace

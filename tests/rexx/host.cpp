@@ -33,19 +33,6 @@ void reset() {
 
 namespace install {
 
-// The support package in memory, in place of the package reader.
-char* grabimage(const char* name, char* buffer, int32_t length) {
-    for (const auto& [file, text] : rexxtest::package) {
-        if (strcasecmp(file.c_str(), name) != 0) continue;
-        auto* grown = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(length) + text.size() + 1));
-        std::memcpy(grown + length, text.data(), text.size());
-        grown[static_cast<size_t>(length) + text.size()] = '\0';
-        return grown;
-    }
-    return buffer;
-}
-void grabfile(const char*) {}
-
 HWND hwndHidden = 0;
 HWND mainhwnd = 0;
 

@@ -113,6 +113,20 @@ TEST_F(Vlpack, LayoutOfTheInstaller) {
     EXPECT_EQ(end, img.size());
 }
 
+TEST_F(Vlpack, PackageOfOneFile) {
+    vlpack::Built b;
+    ASSERT_EQ(make(header() + package(0, "Support", "support/welcome.cmd"), b), "");
+    ASSERT_EQ(b.packages.size(), 1u);
+    EXPECT_EQ(b.packages[0].entries, 1u);
+    long long at = vlpack::find_text(b.bytes, "VELTRA-ACE01-");
+    ASSERT_GT(at, 0);
+    size_t data = b.bytes.size() - b.packages[0].size;
+    acetest::Result r = acetest::extract(Bytes(b.bytes.begin() + long(data), b.bytes.end()));
+    ASSERT_EQ(r.entries.size(), 1u);
+    EXPECT_EQ(r.entries[0].name, "welcome.cmd");
+    EXPECT_EQ(std::string(r.entries[0].data.begin(), r.entries[0].data.end()), "say 'welcome'\n");
+}
+
 struct Refusal {
     const char* what;
     std::string desc;

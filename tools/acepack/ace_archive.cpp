@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "ace_block.h"
 #include "acepack.h"
@@ -55,6 +56,13 @@ uint32_t pack_time(int year, int month, int day, int hour, int minute, int secon
     uint32_t date = uint32_t(year - 1980) << 9 | uint32_t(month & 15) << 5 | uint32_t(day & 31);
     uint32_t time = uint32_t(hour & 31) << 11 | uint32_t(minute & 63) << 5 | uint32_t((second / 2) & 31);
     return date << 16 | time;
+}
+
+uint32_t now_packed() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return pack_time(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 std::string check_name(std::string_view name) {

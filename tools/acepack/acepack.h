@@ -53,6 +53,8 @@ std::vector<uint8_t> compress_comment(std::string_view text);
 
 // Packed date and time as FTIME holds it (local time).
 uint32_t pack_time(int year, int month, int day, int hour, int minute, int second);
+// The current local time, packed.
+uint32_t now_packed();
 
 struct ArchiveOptions {
     int level = default_level;        // 0 store ... 5 best

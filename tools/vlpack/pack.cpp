@@ -208,6 +208,7 @@ std::string build(const Description& d, const std::vector<uint8_t>& stub, Built&
         opt.level = p.method;
         opt.solid = p.solid;
         opt.dict_bits = p.dict_bits;
+        opt.time_cr = acepack::now_packed();
         err = w.begin(opt);
         if (err.empty()) err = acepack::add_items(w, items);
         if (!err.empty()) return "package " + std::to_string(k) + ": " + err;

@@ -1,0 +1,382 @@
+// The scripted user's actions: each line waits for its window and then acts
+// through the system queue, as the mouse and keyboard would.
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "automation.h"
+#include "display.h"
+#include "pminput.h"
+#include "pmscreen.h"
+
+namespace automation {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string text_of(HWND h) {
+    LONG n = WinQueryWindowTextLength(h);
+    std::string t(size_t(n) + 1, '\0');
+    t.resize(size_t(WinQueryWindowText(h, n + 1, t.data())));
+    return t;
+}
+
+std::string class_of(HWND h) {
+    char buf[64] = {};
+    WinQueryClassName(h, sizeof buf, buf);
+    return buf;
+}
+
+std::vector<HWND> children_of(HWND parent) {
+    std::vector<HWND> out;
+    HENUM e = WinBeginEnumWindows(parent);
+    while (HWND h = WinGetNextWindow(e)) out.push_back(h);
+    WinEndEnumWindows(e);
+    return out;
+}
+
+// Top-level windows, the active one first, then the others front to back.
+std::vector<HWND> toplevels() {
+    std::vector<HWND> all = children_of(HWND_DESKTOP), out;
+    HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+    if (active && std::find(all.begin(), all.end(), active) != all.end()) out.push_back(active);
+    for (HWND h : all)
+        if (h != active) out.push_back(h);
+    return out;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = (char)std::tolower((unsigned char)c);
+    return s;
+}
+
+bool shown(HWND h) { return WinIsWindowVisible(h); }
+
+void collect(HWND h, std::vector<HWND>& out) {
+    if (!shown(h)) return;
+    out.push_back(h);
+    for (HWND c : children_of(h)) collect(c, out);
+}
+
+void dump_into(HWND h, int depth, std::string& out) {
+    SWP swp{};
+    WinQueryWindowPos(h, &swp);
+    char head[160];
+    std::snprintf(head, sizeof head, "%*s0x%08lx %s %u %ld %ld %ld %ld %s %s \"", depth * 2, "", (unsigned long)h,
+                  class_of(h).c_str(), (unsigned)WinQueryWindowUShort(h, QWS_ID), (long)swp.x, (long)swp.y,
+                  (long)swp.cx, (long)swp.cy, shown(h) ? "visible" : "hidden",
+                  WinIsWindowEnabled(h) ? "enabled" : "disabled");
+    out += head;
+    for (char c : text_of(h)) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    out += "\"\n";
+    for (HWND c : children_of(h)) dump_into(c, depth + 1, out);
+}
+
+}  // namespace
+
+std::string visible_text(HWND hwnd) {
+    std::string t = text_of(hwnd), out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '~') {
+            // "~~" shows one tilde.
+            if (i + 1 < t.size() && t[i + 1] == '~') out += t[++i];
+            continue;
+        }
+        out += t[i];
+    }
+    return out;
+}
+
+std::string dump_tree() {
+    std::string out;
+    for (HWND h : children_of(HWND_DESKTOP)) dump_into(h, 0, out);
+    return out;
+}
+
+HWND find_window(const std::string& text, bool toplevel) {
+    std::vector<HWND> order;
+    for (HWND top : toplevels()) {
+        if (!shown(top)) continue;
+        if (toplevel) {
+            order.push_back(top);
+            if (HWND t = WinWindowFromID(top, FID_TITLEBAR)) order.push_back(t);
+        } else {
+            collect(top, order);
+        }
+    }
+    auto top_of = [&](HWND h) { return toplevel && WinQueryWindow(h, QW_PARENT) != HWND_DESKTOP ? WinQueryWindow(h, QW_PARENT) : h; };
+    for (HWND h : order)
+        if (visible_text(h) == text) return top_of(h);
+    std::string want = lower(text);
+    for (HWND h : order)
+        if (lower(visible_text(h)).find(want) != std::string::npos) return top_of(h);
+    return 0;
+}
+
+namespace {
+
+struct Runner {
+    Options opts;
+    long timeout_ms;
+    std::string waited;  // what the current line waits for, for the failure message
+
+    // Polls `ready` until it holds or the line's time runs out.
+    template <class F>
+    bool wait_until(F ready) {
+        auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            if (ready()) return true;
+            if (Clock::now() >= end || stopping()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // Lets what the last action set off run its course (bounded: a program
+    // that keeps itself busy still gets the next line).
+    void settle() {
+        auto end = Clock::now() + std::chrono::milliseconds(std::min<long>(timeout_ms, 2000));
+        int quiet = 0;
+        while (Clock::now() < end && quiet < 3) {
+            quiet = pm_screen_settled() ? quiet + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    HWND wait_control(const std::string& text, bool need_enabled) {
+        HWND found = 0;
+        waited = std::string(need_enabled ? "an enabled window" : "a window") + " showing \"" + text + "\"";
+        wait_until([&] {
+            found = find_window(text, false);
+            return found && (!need_enabled || WinIsWindowEnabled(found));
+        });
+        return found && (!need_enabled || WinIsWindowEnabled(found)) ? found : 0;
+    }
+
+    static POINTL centre(HWND h) {
+        SWP swp{};
+        WinQueryWindowPos(h, &swp);
+        POINTL p{swp.cx / 2, swp.cy / 2};
+        WinMapWindowPoints(h, HWND_DESKTOP, &p, 1);
+        return p;
+    }
+
+    void click_at(POINTL p, bool twice) {
+        pm_input_mouse(p.x, p.y, WM_MOUSEMOVE);
+        pm_input_mouse(p.x, p.y, WM_BUTTON1DOWN);
+        pm_input_mouse(p.x, p.y, WM_BUTTON1UP);
+        if (twice) {
+            pm_input_mouse(p.x, p.y, WM_BUTTON1DBLCLK);
+            pm_input_mouse(p.x, p.y, WM_BUTTON1UP);
+        }
+        settle();
+    }
+
+    void press(const PmKey& k) {
+        pm_input_char(k.fs, k.ch, k.vk, k.scan);
+        pm_input_char((USHORT)(k.fs | KC_KEYUP | KC_PREVDOWN), k.ch, k.vk, k.scan);
+    }
+
+    bool type_text(const std::string& text) {
+        // Script files are UTF-8; the program reads code page 850.
+        for (size_t i = 0; i < text.size();) {
+            unsigned char c = (unsigned char)text[i];
+            uint32_t cp = c;
+            int len = 1;
+            if (c >= 0xF0) cp = c & 0x07, len = 4;
+            else if (c >= 0xE0) cp = c & 0x0F, len = 3;
+            else if (c >= 0xC0) cp = c & 0x1F, len = 2;
+            for (int k = 1; k < len && i + k < text.size(); ++k) cp = (cp << 6) | ((unsigned char)text[i + k] & 0x3F);
+            i += len;
+            uint8_t ch = cp < 0x80 ? (uint8_t)cp : display::unicode_to_cp850(cp);
+            if (!ch) {
+                waited = "a character of code page 850 (U+" + std::to_string(cp) + " has none)";
+                return false;
+            }
+            PmKey k{KC_CHAR, ch, 0, 0};
+            if (ch == ' ') k = pm_virtual_key(VK_SPACE, false);
+            press(k);
+        }
+        settle();
+        return true;
+    }
+
+    bool do_screenshot(const std::string& file) {
+        settle();
+        std::string err, path;
+        if (file.empty()) {
+            if (opts.screenshot_dir.empty()) {
+                waited = "a folder for numbered screenshots (OS2EMU_SCREENSHOTS is not set)";
+                return false;
+            }
+            path = save_numbered_screenshot(opts.screenshot_dir, &err);
+            if (path.empty()) return waited = "the screenshot to be saved: " + err, false;
+            return true;
+        }
+        path = file;
+        if (path[0] != '/' && !opts.screenshot_dir.empty()) path = opts.screenshot_dir + "/" + path;
+        if (!display::save_screenshot(path, &err)) return waited = "the screenshot to be saved: " + err, false;
+        return true;
+    }
+
+    bool select_item(const std::string& text);
+    bool check_box(const std::string& text);
+    bool close_window(const std::string& text);
+
+    bool run(const Line& l) {
+        waited.clear();
+        switch (l.cmd) {
+        case Cmd::None: return true;
+        case Cmd::Wait: {
+            waited = "a window titled \"" + l.text + "\"";
+            return wait_until([&] { return find_window(l.text, true) != 0; });
+        }
+        case Cmd::Expect: {
+            waited = "a window showing \"" + l.text + "\"";
+            return wait_until([&] { return find_window(l.text, false) != 0; });
+        }
+        case Cmd::Click:
+        case Cmd::DblClick: {
+            HWND h = wait_control(l.text, true);
+            if (!h) return false;
+            click_at(centre(h), l.cmd == Cmd::DblClick);
+            return true;
+        }
+        case Cmd::Type:
+            waited = "a window with the keyboard focus";
+            if (!wait_until([] { return WinQueryFocus(HWND_DESKTOP) != 0; })) return false;
+            return type_text(l.text);
+        case Cmd::Key: {
+            waited = "a window with the keyboard focus";
+            if (!wait_until([] { return WinQueryFocus(HWND_DESKTOP) != 0 || WinQueryActiveWindow(HWND_DESKTOP) != 0; }))
+                return false;
+            static const USHORT vks[] = {VK_TAB,  VK_NEWLINE, VK_ESC,   VK_SPACE,  VK_UP,
+                                         VK_DOWN, VK_LEFT,    VK_RIGHT, VK_BACKTAB};
+            press(pm_virtual_key(vks[(int)l.key], l.key == Key::ShiftTab));
+            settle();
+            return true;
+        }
+        case Cmd::Select: return select_item(l.text);
+        case Cmd::Check: return check_box(l.text);
+        case Cmd::Close: return close_window(l.text);
+        case Cmd::Screenshot: return do_screenshot(l.text);
+        case Cmd::Sleep: std::this_thread::sleep_for(std::chrono::milliseconds(l.number)); return true;
+        case Cmd::Timeout: timeout_ms = l.number * 1000; return true;
+        case Cmd::Dump: {
+            settle();
+            std::string d = dump_tree();
+            std::fwrite(d.data(), 1, d.size(), opts.out);
+            std::fflush(opts.out);
+            return true;
+        }
+        }
+        return false;
+    }
+};
+
+// A list box item: clicked in its row, after the box has been scrolled to
+// it when it is out of sight. Rows are the list box's standard 16 pels.
+bool Runner::select_item(const std::string& text) {
+    HWND box = 0;
+    LONG index = -1;
+    waited = "a list item \"" + text + "\"";
+    auto find_item = [&] {
+        std::vector<HWND> all;
+        for (HWND top : toplevels()) collect(top, all);
+        std::string want = lower(text);
+        for (int pass = 0; pass < 2; ++pass)
+            for (HWND h : all) {
+                if (class_of(h) != "#7" || !WinIsWindowEnabled(h)) continue;
+                LONG n = LONGFROMMR(WinSendMsg(h, LM_QUERYITEMCOUNT, 0, 0));
+                for (LONG i = 0; i < n; ++i) {
+                    char buf[512] = {};
+                    WinSendMsg(h, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof buf), MPFROMP(buf));
+                    bool hit = pass == 0 ? text == buf : lower(buf).find(want) != std::string::npos;
+                    if (hit) {
+                        box = h;
+                        index = i;
+                        return true;
+                    }
+                }
+            }
+        return false;
+    };
+    if (!wait_until(find_item)) return false;
+    constexpr LONG kItemHeight = 16;
+    SWP swp{};
+    WinQueryWindowPos(box, &swp);
+    LONG rows = std::max<LONG>(swp.cy / kItemHeight, 1);
+    LONG top = (SHORT)SHORT1FROMMR(WinSendMsg(box, LM_QUERYTOPINDEX, 0, 0));
+    if (top < 0 || index < top || index >= top + rows) {
+        WinSendMsg(box, LM_SETTOPINDEX, MPFROMLONG(index), 0);
+        settle();
+        top = index;
+    }
+    POINTL p{swp.cx / 2, swp.cy - 1 - (index - top) * kItemHeight - kItemHeight / 2};
+    WinMapWindowPoints(box, HWND_DESKTOP, &p, 1);
+    click_at(p, false);
+    return true;
+}
+
+// Buttons answer BM_QUERYCHECK; a check box counts as checked at 1.
+bool Runner::check_box(const std::string& text) {
+    HWND h = wait_control(text, true);
+    if (!h) return false;
+    // A three-state box may need two clicks; a box that does not change is
+    // not a check box the user can tick.
+    for (int i = 0; i < 3; ++i) {
+        if (SHORT1FROMMR(WinSendMsg(h, BM_QUERYCHECK, 0, 0)) == 1) return true;
+        click_at(centre(h), false);
+    }
+    waited = "\"" + text + "\" to become checked";
+    return SHORT1FROMMR(WinSendMsg(h, BM_QUERYCHECK, 0, 0)) == 1;
+}
+
+// The close control is the right-most button of the frame's min/max control.
+bool Runner::close_window(const std::string& text) {
+    HWND frame = 0;
+    waited = "a window titled \"" + text + "\"";
+    if (!wait_until([&] { return (frame = find_window(text, true)) != 0; })) return false;
+    POINTL p;
+    if (pm_close_button_point(frame, &p)) {
+        click_at(p, false);
+        return true;
+    }
+    // A frame without a close button still closes the way its system menu
+    // and Alt+F4 would close it.
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    settle();
+    return true;
+}
+
+}  // namespace
+
+bool run_script(const std::vector<Line>& lines, Options opts, std::string* failure) {
+    Runner r{opts, opts.timeout_ms, {}};
+    for (const Line& l : lines) {
+        if (!r.run(l)) {
+            if (failure)
+                *failure = "line " + std::to_string(l.lineno) + ": " + l.source + "\nwaited for " + r.waited +
+                           " (" + std::to_string(r.timeout_ms / 1000) + " s)\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace automation

@@ -1,0 +1,47 @@
+// How the predefined classes look: the painting that WM_PAINT's default
+// handling does, and the helpers the painters share. Inside the window
+// manager only.
+#pragma once
+
+#include <string>
+
+#include "pmgpi.h"
+#include "pmwin.h"
+
+namespace pm {
+
+// Default WM_PAINT: begins painting, draws the window as its class looks
+// (an application's window: its background colour) and ends painting.
+void paint_window(HWND hwnd);
+
+// Gives a standard frame's min/max and system menu controls their look and
+// their clicks (minimize, maximize or restore, close).
+void attach_frame_controls(HWND frame, ULONG fcf);
+
+namespace paint {
+
+// A window's colour: its presentation parameter (RGB or index form, looked
+// up through its owners' chain as PM inherits them), else a system colour.
+// Always RGB.
+LONG color(HWND hwnd, ULONG pp_rgb, ULONG pp_index, LONG sysclr);
+LONG sys(LONG sysclr);
+
+// Sets the window's font (PP_FONTNAMESIZE, else "9.WarpSans") into hps.
+void font(HPS hps, HWND hwnd);
+
+void fill(HPS hps, LONG x0, LONG y0, LONG x1, LONG y1, LONG rgb);  // inclusive-exclusive
+// A 3D edge of width w inside r: light on top and left, dark below and right
+// (raised); swapped when sunken.
+void edge(HPS hps, const RECTL& r, LONG w, LONG light, LONG dark);
+void raised(HPS hps, const RECTL& r, LONG w = 1);
+void sunken(HPS hps, const RECTL& r, LONG w = 1);
+void frame_rect(HPS hps, const RECTL& r, LONG rgb);
+// A dotted rectangle, as focus emphasis shows.
+void dotted(HPS hps, const RECTL& r, LONG rgb);
+LONG text(HPS hps, const std::string& s, RECTL r, LONG fore, ULONG flags);
+LONG text_width(HPS hps, const std::string& s);
+LONG text_height(HPS hps);
+
+}  // namespace paint
+
+}  // namespace pm

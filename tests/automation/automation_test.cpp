@@ -1,0 +1,241 @@
+// The scripted user: its lines, and a dialog driven end to end in a process
+// of its own, headless, through the same input path a person uses.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "automation.h"
+#include "display.h"
+
+namespace fs = std::filesystem;
+using automation::Cmd;
+using automation::Key;
+
+namespace {
+
+TEST(AutomationParse, AcceptsEveryKindOfLine) {
+    struct Case {
+        const char* line;
+        Cmd cmd;
+        const char* text;
+        long number;
+    } cases[] = {
+        {"wait \"Setup\"", Cmd::Wait, "Setup", 0},
+        {"  click   \"~OK\"  ", Cmd::Click, "~OK", 0},
+        {"dblclick \"Folder\"", Cmd::DblClick, "Folder", 0},
+        {"select \"Minimal\"", Cmd::Select, "Minimal", 0},
+        {"type \"C:\\\\APPS \\\"x\\\"\"", Cmd::Type, "C:\\APPS \"x\"", 0},
+        {"type \"\"", Cmd::Type, "", 0},
+        {"check \"Remember\"", Cmd::Check, "Remember", 0},
+        {"close \"Setup\"", Cmd::Close, "Setup", 0},
+        {"expect \"Done\"", Cmd::Expect, "Done", 0},
+        {"screenshot page1.png", Cmd::Screenshot, "page1.png", 0},
+        {"screenshot \"a b.png\"", Cmd::Screenshot, "a b.png", 0},
+        {"screenshot", Cmd::Screenshot, "", 0},
+        {"sleep 250", Cmd::Sleep, "", 250},
+        {"timeout 3", Cmd::Timeout, "", 3},
+        {"dump", Cmd::Dump, "", 0},
+        {"# a comment", Cmd::None, "", 0},
+        {"   ", Cmd::None, "", 0},
+        {"wait \"Setup\"\r", Cmd::Wait, "Setup", 0},
+    };
+    for (auto& c : cases) {
+        automation::Line l;
+        std::string err;
+        ASSERT_TRUE(automation::parse_line(c.line, l, &err)) << c.line << ": " << err;
+        EXPECT_EQ(l.cmd, c.cmd) << c.line;
+        EXPECT_EQ(l.text, c.text) << c.line;
+        EXPECT_EQ(l.number, c.number) << c.line;
+    }
+    struct KeyCase {
+        const char* line;
+        Key key;
+    } keys[] = {{"key Tab", Key::Tab},     {"key Enter", Key::Enter}, {"key Escape", Key::Escape},
+                {"key Space", Key::Space}, {"key Up", Key::Up},       {"key Down", Key::Down},
+                {"key Left", Key::Left},   {"key Right", Key::Right}, {"key Shift+Tab", Key::ShiftTab}};
+    for (auto& k : keys) {
+        automation::Line l;
+        ASSERT_TRUE(automation::parse_line(k.line, l, nullptr)) << k.line;
+        EXPECT_EQ(l.cmd, Cmd::Key);
+        EXPECT_EQ(l.key, k.key) << k.line;
+    }
+}
+
+TEST(AutomationParse, RefusesMalformedLinesSayingWhy) {
+    struct Case {
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"clik \"OK\"", "unknown command \"clik\""},
+        {"click OK", "double quotes"},
+        {"click \"OK", "no closing double quote"},
+        {"click \"\"", "not empty"},
+        {"click \"OK\" now", "unexpected \"now\""},
+        {"key Home", "unknown key \"Home\""},
+        {"key", "unknown key"},
+        {"sleep", "needs a number"},
+        {"sleep -5", "needs a number"},
+        {"sleep 99999999999999999999", "too large"},
+        {"timeout 100000", "too large"},
+        {"dump now", "unexpected"},
+    };
+    for (auto& c : cases) {
+        automation::Line l;
+        std::string err;
+        EXPECT_FALSE(automation::parse_line(c.line, l, &err)) << c.line;
+        EXPECT_NE(err.find(c.why), std::string::npos) << c.line << " -> " << err;
+    }
+    std::vector<automation::Line> lines;
+    std::string err;
+    EXPECT_FALSE(automation::parse_script("wait \"A\"\n\nclick A\n", lines, &err));
+    EXPECT_EQ(err.rfind("line 3: ", 0), 0u) << err;
+    ASSERT_TRUE(automation::parse_script("# start\nwait \"A\"\r\n\ndump", lines, &err)) << err;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].lineno, 2);
+    EXPECT_EQ(lines[1].lineno, 4);
+}
+
+// ---- The probe dialog in a process of its own ------------------------------
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("automation-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "root");
+        fs::create_directories(dir_ / "shots");
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir_);
+    }
+
+    Outcome run(const std::string& script, const char* mode = "dialog", bool shots = false) {
+        std::ofstream(dir_ / "script.txt") << script;
+        std::string cmd = "env OS2EMU_DISPLAY=headless OS2EMU_ROOT='" + (dir_ / "root").string() + "' OS2EMU_AUTOMATE='" +
+                          (dir_ / "script.txt").string() + "' ";
+        if (shots) cmd += "OS2EMU_SCREENSHOTS='" + (dir_ / "shots").string() + "' ";
+        cmd += "'" VELTRA_PROBE "' " + std::string(mode) + " >'" + (dir_ / "out").string() + "' 2>'" +
+               (dir_ / "err").string() + "'";
+        Outcome r;
+        int st = std::system(cmd.c_str());
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.out = slurp(dir_ / "out");
+        r.err = slurp(dir_ / "err");
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ProbeTest, FillsInTheDialogAndDumpsItsTree) {
+    Outcome r = run(
+        "wait \"Probe Setup\"\n"
+        "type \"Ada L\"\n"
+        "check \"remember\"\n"
+        "select \"Minimal\"\n"
+        "dump\n"
+        "click \"OK\"\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string want = slurp(VELTRA_SOURCE_DIR "/tests/automation/probe_dump.txt");
+    want += "name=Ada L remember=1 choice=Minimal\n";
+    EXPECT_EQ(r.out, want);
+}
+
+TEST_F(ProbeTest, KeysMoveAndPress) {
+    // Space ticks the box that has the focus after Tab; Enter presses the default button.
+    Outcome r = run(
+        "wait \"Probe\"\n"
+        "type \"x\"\n"
+        "click \"Remember me\"\n"
+        "click \"Remember me\"\n"
+        "key Space\n"
+        "click \"OK\"\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "name=x remember=1 choice=none\n");
+}
+
+TEST_F(ProbeTest, CloseUsesTheCloseButton) {
+    Outcome r = run("close \"probe setup\"\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "closed\n");
+}
+
+TEST_F(ProbeTest, AnsweredMessageBox) {
+    Outcome r = run(
+        "click \"OK\"\n"
+        "wait \"Confirm\"\n"
+        "expect \"Install Probe now?\"\n"
+        "click \"Yes\"\n",
+        "msgbox");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "name= remember=0 choice=none\nanswer=yes\n");
+}
+
+TEST_F(ProbeTest, UnmetLineEndsWithStatus97AndTheTree) {
+    struct Case {
+        const char* script;
+        const char* waited;
+    } cases[] = {
+        {"timeout 1\nclick \"Nothing\"\n", "line 2: click \"Nothing\"\nwaited for an enabled window showing \"Nothing\" (1 s)"},
+        {"timeout 1\nwait \"Other Window\"\n", "waited for a window titled \"Other Window\""},
+        {"timeout 1\nselect \"Typical\"\n", "waited for a list item \"Typical\""},
+    };
+    for (auto& c : cases) {
+        Outcome r = run(c.script);
+        EXPECT_EQ(r.status, automation::kFailureStatus) << c.script;
+        EXPECT_NE(r.err.find(c.waited), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(" #1 0 100 200 360 250 visible enabled \"Probe Setup\""), std::string::npos) << r.err;
+    }
+    Outcome bad = run("wait Probe\n");
+    EXPECT_EQ(bad.status, automation::kFailureStatus);
+    EXPECT_NE(bad.err.find("line 1: expected a text in double quotes"), std::string::npos) << bad.err;
+}
+
+TEST_F(ProbeTest, ScreenshotsOfShownWindowsAndOnRequest) {
+    Outcome r = run(
+        "wait \"Probe Setup\"\n"
+        "screenshot dialog.png\n"
+        "click \"OK\"\n"
+        "wait \"Confirm\"\n"
+        "screenshot\n"
+        "click \"No\"\n",
+        "msgbox", true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "name= remember=0 choice=none\nanswer=no\n");
+    // The watcher's shots of the dialog and the box, and the two asked for.
+    for (const char* f : {"dialog.png", "0001.png", "0002.png", "0003.png"})
+        EXPECT_TRUE(fs::exists(dir_ / "shots" / f)) << f;
+    display::Image shot, ref;
+    std::string err;
+    ASSERT_TRUE(display::load_png((dir_ / "shots" / "dialog.png").string(), shot, &err)) << err;
+    ASSERT_TRUE(display::load_png(VELTRA_SOURCE_DIR "/tests/automation/probe_dialog.png", ref, &err)) << err;
+    ASSERT_EQ(shot.width, ref.width);
+    ASSERT_EQ(shot.height, ref.height);
+    // Font rendering may differ by a few pels between library versions.
+    size_t differ = 0;
+    for (size_t i = 0; i < shot.pixels.size(); ++i) differ += shot.pixels[i] != ref.pixels[i];
+    EXPECT_LT(differ, shot.pixels.size() / 200) << differ << " pels differ";
+}
+
+}  // namespace

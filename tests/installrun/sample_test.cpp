@@ -1,0 +1,160 @@
+// The sample package end to end without its pages: vlpack builds the
+// installer from packages/sample, the install run installs every package into
+// a fresh system, and the uninstall object takes it all away again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "configsys.h"
+#include "globals.h"
+#include "installrun.h"
+#include "instlog.h"
+#include "instsup.h"
+#include "os2crt.h"
+#include "os2emu.h"
+#include "package.h"
+#include "run_world.h"
+#include "startup.h"
+#include "support.h"
+#include "wpstore.h"
+
+using namespace install;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string bin = std::string(VELTRA_BINARY_DIR) + "/bin/";
+
+std::string read_host(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SamplePackageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/veltra-sample-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        tmp = tmpl;
+        root = tmp + "/drives";
+        fs::create_directories(root);
+        setenv("OS2EMU_ROOT", root.c_str(), 1);
+        setenv("OS2EMU_DRIVE_Z", "", 1);
+        unsetenv("OS2EMU_BOOTDRIVE");
+        unsetenv("TMP");
+        unsetenv("TEMP");
+        os2emu::reload_settings();
+        ASSERT_EQ(crt::mkdir("C:\\PKG"), 0);
+
+        runworld::reset();
+        closelog();
+        installstate = success = files = current_file = 0;
+        reason = default_reason;
+        memset(packagesselected, 0, sizeof packagesselected);
+        sfxace::no_update = 0;
+        strcpy(finishedscript, "finish.cmd");
+        strcpy(instlog, "C:\\OS2\\INSTALL\\VLINST.LOG");
+        strcpy(csfile, "C:\\CONFIG.SYS");
+        strcpy(bufile, "C:\\CONFIG.NST");
+        strcpy(installdir2, "");
+        configsys.clear();
+        configfilecount = -1;
+        currentcf.clear();
+    }
+    void TearDown() override {
+        closelog();
+        set_message_box(nullptr);
+        std::error_code ec;
+        fs::remove_all(tmp, ec);
+    }
+    std::string host(const std::string& os2path) {
+        std::string h;
+        EXPECT_EQ(os2emu::host_path(os2path.c_str(), h), 0u) << os2path;
+        return h;
+    }
+    bool exists(const std::string& os2path) { return crt::access(os2path.c_str(), 0) == 0; }
+    std::vector<std::string> object_ids() {
+        std::vector<std::string> ids;
+        for (const auto& o : os2emu::wps::objects())
+            if (!o.system) ids.push_back(o.id);
+        return ids;
+    }
+
+    std::string tmp, root;
+};
+
+TEST_F(SamplePackageTest, InstallsEverythingAndTheUninstallObjectRemovesIt) {
+    // The package as the build packs it: the folder, with the uninstaller in Base.
+    const std::string stage = tmp + "/stage";
+    fs::copy(std::string(VELTRA_SOURCE_DIR) + "/packages/sample", stage, fs::copy_options::recursive);
+    fs::remove(stage + "/CMakeLists.txt");
+    fs::copy_file(bin + "vluninst", stage + "/base/vluninst.exe");
+    std::ofstream(tmp + "/stub", std::ios::binary) << "a stand-in for the installer program\n";
+    const std::string setup = tmp + "/setup.exe";
+    const std::string pack = "env -u OS2EMU_DRIVE_Z -u OS2EMU_ROOT " + bin + "vlpack " + stage + "/sample.vlp --stub " +
+                             tmp + "/stub -o " + setup + " >/dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
+    fs::copy_file(setup, host("C:\\PKG\\SETUP.EXE"));
+
+    selfname = "C:\\PKG\\SETUP.EXE";
+    self = crt::fopen(selfname, "rb");
+    ASSERT_NE(self, nullptr);
+    ASSERT_EQ(loadheader(), 1);
+    fclose(self);
+    self = nullptr;
+    EXPECT_STREQ(INSTALLER_APPLICATION, "Sample Tool");
+    ASSERT_EQ(INSTALLER_PACKAGE_COUNT, 4);
+    ASSERT_TRUE(setpath(installdir, INSTALLER_PATH));
+
+    // Every page the pages name is in the support package.
+    for (const char* page : {"welcome.cmd", "license.cmd", "agree.cmd", "directory.cmd", "dirnext.cmd",
+                             "progress.cmd", "finish.cmd", "readme.cmd", "license.txt", "readme.txt"}) {
+        char* text = grabimage(page, nullptr, 0);
+        EXPECT_NE(text, nullptr) << page;
+        free(text);
+    }
+
+    const std::string config_before = read_host(host("C:\\CONFIG.SYS"));
+    const auto objects_before = object_ids();
+    packagesselected[1] = packagesselected[2] = packagesselected[3] = 1;
+    runworld::yesno_answers = {1, 1};
+    std::thread(install_thread, nullptr).join();
+    closelog();
+
+    ASSERT_EQ(installstate, 3) << (runworld::boxes.empty() ? "" : runworld::boxes[0]);
+    EXPECT_EQ(runworld::statuses,
+              (std::vector<std::string>{"Copying Files for Base (1/3).", "Copying Files for Docs (2/3).",
+                                        "Copying Files for Extras (3/3)."}));
+    for (const char* f : {"C:\\APPS\\SAMPLE\\vluninst.exe", "C:\\APPS\\SAMPLE\\BIN\\SAMPLE.CMD",
+                          "C:\\APPS\\SAMPLE\\SAMPLE.INI", "C:\\APPS\\SAMPLE\\README.TXT",
+                          "C:\\APPS\\SAMPLE\\EXAMPLES\\NIGHT.INI"})
+        EXPECT_TRUE(exists(f)) << f;
+    const std::string config = read_host(host("C:\\CONFIG.SYS"));
+    for (const char* line : {"SET SAMPLE_HOME=C:\\APPS\\SAMPLE\r\n", "DEVICE=C:\\APPS\\SAMPLE\\BIN\\SAMPLE.SYS\r\n",
+                             "C:\\APPS\\SAMPLE\\BIN;"})
+        EXPECT_NE(config.find(line), std::string::npos) << line << "\nin\n" << config;
+    auto ids = object_ids();
+    for (const char* id : {"<SAMPLE_FOLDER>", "<SAMPLE_PROGRAM>", "<SAMPLE_README>", "<VLUNINST_Sample_Tool>"})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+
+    // The uninstall object, as a user opens it, answering its question.
+    const std::string uninstall = "echo y | env OS2EMU_ROOT=" + root + " OS2EMU_DRIVE_Z= " + bin +
+                                  "vlsys open \"<VLUNINST_Sample_Tool>\" --wait >/dev/null";
+    EXPECT_EQ(std::system(uninstall.c_str()), 0) << uninstall;
+    EXPECT_FALSE(exists("C:\\APPS\\SAMPLE\\SAMPLE.INI"));
+    EXPECT_FALSE(exists("C:\\APPS\\SAMPLE\\BIN\\SAMPLE.CMD"));
+    EXPECT_EQ(read_host(host("C:\\CONFIG.SYS")), config_before);
+    for (const std::string& id : object_ids())
+        EXPECT_TRUE(id == "<VELTRA_UNINSTALL>" || std::find(objects_before.begin(), objects_before.end(), id) !=
+                                                       objects_before.end())
+            << id << " is left";
+}
+
+}  // namespace
