@@ -187,7 +187,7 @@ void paint_static(HPS hps, HWND h, const RECTL& r, ULONG style) {
     LONG fg = fore(h, SYSCLR_WINDOWSTATICTEXT);
     switch (kind) {
     case SS_GROUPBOX: {
-        fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(h));
+        // Only the frame and its title: what lies inside shows through.
         std::string t = text_of(h);
         LONG th = text_height(hps);
         RECTL box{r.xLeft, r.yBottom, r.xRight, r.yTop - th / 2};
@@ -341,6 +341,7 @@ void paint_mle(HPS hps, HWND h, const RECTL& r);  // paint_controls.cpp
 void paint_slider(HPS hps, HWND h, const RECTL& r);
 void paint_scrollbar(HPS hps, HWND h, const RECTL& r);
 void paint_notebook(HPS hps, HWND h, const RECTL& r);
+void paint_arrows_beside_entry(HPS hps, HWND h, const RECTL& r, bool spin);
 
 void paint_window(HWND hwnd) {
     RECTL upd;
@@ -359,6 +360,8 @@ void paint_window(HWND hwnd) {
     else if (cls == "#6") paint_entry(hps, hwnd, r, style);
     else if (cls == "#7") paint_listbox(hps, hwnd, r);
     else if (cls == "#9") paint_titlebar(hps, hwnd, r);
+    else if (cls == "#2") paint_arrows_beside_entry(hps, hwnd, r, false);
+    else if (cls == "#32") paint_arrows_beside_entry(hps, hwnd, r, true);
     else if (cls == "#8") paint_scrollbar(hps, hwnd, r);
     else if (cls == "#10") paint_mle(hps, hwnd, r);
     else if (cls == "#38") paint_slider(hps, hwnd, r);

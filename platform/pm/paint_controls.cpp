@@ -144,4 +144,37 @@ void paint_notebook(HPS hps, HWND h, const RECTL& r) {
     }
 }
 
+// Combo boxes and spin buttons are an entry field with buttons to its
+// right: a drop-down arrow, or up and down arrows.
+void paint_arrows_beside_entry(HPS hps, HWND h, const RECTL& r, bool spin) {
+    fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, sys(SYSCLR_DIALOGBACKGROUND));
+    HENUM e = WinBeginEnumWindows(h);
+    HWND entry = 0;
+    while (HWND c = WinGetNextWindow(e)) {
+        char cls[16] = {};
+        WinQueryClassName(c, sizeof cls, cls);
+        if (std::string(cls) == "#6") entry = c;
+    }
+    WinEndEnumWindows(e);
+    SWP swp{};
+    if (!entry || !WinQueryWindowPos(entry, &swp) || swp.x + swp.cx >= r.xRight) return;
+    LONG x0 = swp.x + swp.cx, ink = WinIsWindowEnabled(h) ? sys(SYSCLR_WINDOWTEXT) : sys(SYSCLR_SHADOWTEXT);
+    auto arrow = [&](RECTL b, bool up) {
+        fill(hps, b.xLeft, b.yBottom, b.xRight, b.yTop, sys(SYSCLR_BUTTONMIDDLE));
+        raised(hps, b, 1);
+        LONG mx = (b.xLeft + b.xRight) / 2, my = (b.yBottom + b.yTop) / 2;
+        for (LONG i = 0; i < 4; ++i) {
+            LONG y = up ? my + 2 - i : my - 2 + i;
+            fill(hps, mx - i, y, mx + i + 1, y + 1, ink);
+        }
+    };
+    if (spin) {
+        LONG mid = (swp.y + swp.y + swp.cy) / 2;
+        arrow(RECTL{x0, mid, r.xRight, swp.y + swp.cy}, true);
+        arrow(RECTL{x0, swp.y, r.xRight, mid}, false);
+    } else {
+        arrow(RECTL{x0, swp.y, r.xRight, swp.y + swp.cy}, false);
+    }
+}
+
 }  // namespace pm

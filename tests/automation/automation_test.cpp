@@ -116,6 +116,20 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
+// A screenshot matches its reference image but for a few pels: font
+// rendering may differ slightly between library versions.
+void expect_like_reference(const fs::path& shot_file, const char* reference) {
+    display::Image shot, ref;
+    std::string err;
+    ASSERT_TRUE(display::load_png(shot_file.string(), shot, &err)) << err;
+    ASSERT_TRUE(display::load_png(std::string(VELTRA_SOURCE_DIR "/tests/automation/") + reference, ref, &err)) << err;
+    ASSERT_EQ(shot.width, ref.width);
+    ASSERT_EQ(shot.height, ref.height);
+    size_t differ = 0;
+    for (size_t i = 0; i < shot.pixels.size(); ++i) differ += shot.pixels[i] != ref.pixels[i];
+    EXPECT_LT(differ, shot.pixels.size() / 200) << differ << " pels differ from " << reference;
+}
+
 class ProbeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -226,16 +240,18 @@ TEST_F(ProbeTest, ScreenshotsOfShownWindowsAndOnRequest) {
     // The watcher's shots of the dialog and the box, and the two asked for.
     for (const char* f : {"dialog.png", "0001.png", "0002.png", "0003.png"})
         EXPECT_TRUE(fs::exists(dir_ / "shots" / f)) << f;
-    display::Image shot, ref;
-    std::string err;
-    ASSERT_TRUE(display::load_png((dir_ / "shots" / "dialog.png").string(), shot, &err)) << err;
-    ASSERT_TRUE(display::load_png(VELTRA_SOURCE_DIR "/tests/automation/probe_dialog.png", ref, &err)) << err;
-    ASSERT_EQ(shot.width, ref.width);
-    ASSERT_EQ(shot.height, ref.height);
-    // Font rendering may differ by a few pels between library versions.
-    size_t differ = 0;
-    for (size_t i = 0; i < shot.pixels.size(); ++i) differ += shot.pixels[i] != ref.pixels[i];
-    EXPECT_LT(differ, shot.pixels.size() / 200) << differ << " pels differ";
+    expect_like_reference(dir_ / "shots" / "dialog.png", "probe_dialog.png");
+}
+
+TEST_F(ProbeTest, EveryKindOfControlLooksAsItsReference) {
+    Outcome r = run(
+        "wait \"Probe Controls\"\n"
+        "wait \"Probe Setup\"\n"
+        "screenshot controls.png\n"
+        "click \"Cancel\"\n",
+        "controls", true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_like_reference(dir_ / "shots" / "controls.png", "probe_controls.png");
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMSHORT(2));
         HWND sb = add(WC_SCROLLBAR, "", SBS_VERT, 270, 190, 18, 100, nullptr);
         WinSendMsg(sb, SBM_SETSCROLLBAR, MPFROMSHORT(30), MPFROM2SHORT(0, 100));
-        HWND book = add(WC_NOTEBOOK, "", 0, 10, 10, 390, 120, nullptr);
+        HWND book = add(WC_NOTEBOOK, "", 0, 10, 10, 280, 120, nullptr);
         for (const char* tab : {"~General", "Files", "Desktop"}) {
             ULONG id = LONGFROMMR(WinSendMsg(book, BKM_INSERTPAGE, 0, MPFROM2SHORT(BKA_MAJOR, BKA_LAST)));
             WinSendMsg(book, BKM_SETTABTEXT, MPFROMLONG(id), MPFROMP(tab));
@@ -106,7 +106,12 @@ int main(int argc, char** argv) {
         add(WC_BUTTON, "Typical", BS_AUTORADIOBUTTON | WS_GROUP, 300, 260, 100, 20, nullptr);
         HWND r2 = add(WC_BUTTON, "Advanced", BS_AUTORADIOBUTTON, 300, 236, 100, 20, nullptr);
         WinSendMsg(r2, BM_SETCHECK, MPFROMSHORT(1), 0);
-        HWND off = add(WC_BUTTON, "Disabled", BS_PUSHBUTTON, 300, 150, 90, 26, nullptr);
+        HWND combo = add(WC_COMBOBOX, "C:\\APPS", CBS_DROPDOWN, 300, 30, 100, 80, nullptr);
+        WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("C:\\APPS"));
+        HWND spin = add(WC_SPINBUTTON, "", SPBS_MASTER | SPBS_NUMERICONLY, 300, 116, 80, 22, nullptr);
+        WinSendMsg(spin, SPBM_SETLIMITS, MPFROMLONG(20), MPFROMLONG(1));
+        WinSendMsg(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(5), 0);
+        HWND off = add(WC_BUTTON, "Disabled", BS_PUSHBUTTON, 300, 190, 90, 26, nullptr);
         WinEnableWindow(off, FALSE);
         WinShowWindow(more, TRUE);
     }
