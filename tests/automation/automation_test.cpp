@@ -195,15 +195,22 @@ TEST_F(ProbeTest, CloseUsesTheCloseButton) {
     EXPECT_EQ(r.out, "closed\n");
 }
 
-TEST_F(ProbeTest, AnsweredMessageBox) {
-    Outcome r = run(
-        "click \"OK\"\n"
-        "wait \"Confirm\"\n"
-        "expect \"Install Probe now?\"\n"
-        "click \"Yes\"\n",
-        "msgbox");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "name= remember=0 choice=none\nanswer=yes\n");
+TEST_F(ProbeTest, MessageBoxIsSearchedBeforeTheDialogBehindIt) {
+    // Both windows have "OK" and "Cancel": the active box's buttons are the ones meant.
+    struct Case {
+        const char* button;
+        const char* answer;
+    } cases[] = {{"OK", "answer=ok\n"}, {"cancel", "answer=cancel\n"}};
+    for (auto& c : cases) {
+        Outcome r = run(std::string("click \"OK\"\n"
+                                    "wait \"Confirm\"\n"
+                                    "expect \"Install Probe now?\"\n"
+                                    "click \"") +
+                            c.button + "\"\n",
+                        "msgbox");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string("name= remember=0 choice=none\n") + c.answer) << c.button;
+    }
 }
 
 TEST_F(ProbeTest, UnmetLineEndsWithStatus97AndTheTree) {
@@ -233,10 +240,10 @@ TEST_F(ProbeTest, ScreenshotsOfShownWindowsAndOnRequest) {
         "click \"OK\"\n"
         "wait \"Confirm\"\n"
         "screenshot\n"
-        "click \"No\"\n",
+        "click \"Cancel\"\n",
         "msgbox", true);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "name= remember=0 choice=none\nanswer=no\n");
+    EXPECT_EQ(r.out, "name= remember=0 choice=none\nanswer=cancel\n");
     // The watcher's shots of the dialog and the box, and the two asked for.
     for (const char* f : {"dialog.png", "0001.png", "0002.png", "0003.png"})
         EXPECT_TRUE(fs::exists(dir_ / "shots" / f)) << f;

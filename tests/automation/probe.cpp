@@ -36,8 +36,8 @@ MRESULT client_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                         (unsigned)SHORT1FROMMR(WinSendMsg(g_check, BM_QUERYCHECK, 0, 0)), item);
             if (g_ask) {
                 ULONG a = WinMessageBox(HWND_DESKTOP, hwnd, "Install Probe now?", "Confirm", 0,
-                                        MB_YESNO | MB_QUERY | MB_MOVEABLE);
-                std::printf("answer=%s\n", a == MBID_YES ? "yes" : a == MBID_NO ? "no" : "other");
+                                        MB_OKCANCEL | MB_QUERY | MB_MOVEABLE);
+                std::printf("answer=%s\n", a == MBID_OK ? "ok" : a == MBID_CANCEL ? "cancel" : "other");
             }
         } else {
             std::printf("cancelled\n");
