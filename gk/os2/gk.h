@@ -277,6 +277,7 @@ MRESULT _RendProc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT _percentproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT _statusproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void _GetPPFont(HWND hwnd, char* buff);
+int _TrackRectangle(HWND hwndBase, RECTL* rclTrack, RECTL* rclBounds);
 // The control-notification (WM_CONTROL) part of the dispatcher.
 int _run_control_event(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 

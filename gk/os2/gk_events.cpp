@@ -551,3 +551,72 @@ void _GetPPFont(HWND hwnd, char* buff) {
         std::strcpy(buff, font);
     }
 }
+
+// ---- Splitbars ------------------------------------------------------------------
+
+int _TrackRectangle(HWND hwndBase, RECTL* rclTrack, RECTL* rclBounds) {
+    if (!rclTrack) return 0;
+    TRACKINFO track{};
+    track.cxBorder = track.cyBorder = 1;
+    track.cxGrid = track.cyGrid = 1;
+    track.cxKeyboard = track.cyKeyboard = 8;
+    track.rclBoundary = rclBounds ? *rclBounds : RECTL{-3000, -3000, 3000, 3000};
+    track.rclTrack = *rclTrack;
+    WinMapWindowPoints(hwndBase, HWND_DESKTOP, (PPOINTL)&track.rclTrack, 2);
+    track.ptlMinTrackSize = POINTL{track.rclTrack.xRight - track.rclTrack.xLeft, track.rclTrack.yTop - track.rclTrack.yBottom};
+    track.ptlMaxTrackSize = track.ptlMinTrackSize;
+    track.fs = TF_MOVE | TF_ALLINBOUNDARY;
+    BOOL ret = WinTrackRect(HWND_DESKTOP, 0, &track);
+    if (ret) *rclTrack = track.rclTrack;
+    return ret;
+}
+
+MRESULT _splitwndproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    auto* percent = (float*)gk_window_get_data(hWnd, "_gk_percent");
+    int type = (int)(uintptr_t)gk_window_get_data(hWnd, "_gk_type");
+    int start = (int)(intptr_t)gk_window_get_data(hWnd, "_gk_start");
+    SWP swp;
+    switch (msg) {
+    case WM_ACTIVATE:
+    case WM_SETFOCUS: return 0;
+    case WM_PAINT: {
+        RECTL rcl;
+        HPS hps = WinBeginPaint(hWnd, 0, &rcl);
+        WinQueryWindowPos(hWnd, &swp);
+        POINTL a, b;
+        if (type == 0) a = POINTL{start, 0}, b = POINTL{start + 3, swp.cy - 1};
+        else a = POINTL{0, start}, b = POINTL{swp.cx - 1, start + 3};
+        GpiSetColor(hps, CLR_PALEGRAY);
+        GpiMove(hps, &a);
+        GpiBox(hps, DRO_OUTLINEFILL, &b, 0, 0);
+        WinEndPaint(hps);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, type == 0 ? SPTR_SIZEWE : SPTR_SIZENS, FALSE));
+        return 0;
+    case WM_BUTTON1DOWN: {
+        if (!percent) return 0;
+        WinQueryWindowPos(hWnd, &swp);
+        RECTL rclFrame{0, 0, swp.cx, swp.cy};
+        RECTL rclBounds = rclFrame;
+        WinMapWindowPoints(hWnd, HWND_DESKTOP, (PPOINTL)&rclBounds, 2);
+        RECTL rclTrack = type == 0 ? RECTL{start, 0, start + 4, swp.cy} : RECTL{0, start, swp.cx, start + 4};
+        if (!_TrackRectangle(hWnd, &rclTrack, &rclBounds)) return 0;
+        // Back to the window's own coordinates.
+        POINTL origin{0, 0};
+        WinMapWindowPoints(hWnd, HWND_DESKTOP, &origin, 1);
+        int width = swp.cx, height = swp.cy;
+        if (type == 0) {
+            int p = rclTrack.xLeft - origin.x;
+            if (width > 5 && p < width - 4) *percent = (float)p / (float)(width - 4) * 100.0f;
+        } else {
+            int p = rclTrack.yBottom - origin.y;
+            if (height > 5 && p < height - 4) *percent = 100.0f - (float)p / (float)(height - 4) * 100.0f;
+        }
+        _handle_splitbar_resize(hWnd, *percent, type, width, height);
+        return 0;
+    }
+    default: return WinDefWindowProc(hWnd, msg, mp1, mp2);
+    }
+}

@@ -129,11 +129,6 @@ MRESULT _boxproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return r;
 }
 
-MRESULT _splitwndproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_ACTIVATE || msg == WM_SETFOCUS) return 0;
-    return WinDefWindowProc(hWnd, msg, mp1, mp2);
-}
-
 HWND gk_window_new(HWND owner, const char* title, ULONG flStyle) {
     auto* newbox = (_box*)std::calloc(1, sizeof(_box));
     auto* newdata = (_window_data*)std::calloc(1, sizeof(_window_data));

@@ -1459,6 +1459,36 @@ BOOL WinSetClipbrdData(HAB hab, uintptr_t ulData, ULONG fmt, ULONG rgfFmtInfo);
 // The text's address while the clipboard is open, else 0.
 uintptr_t WinQueryClipbrdData(HAB hab, ULONG fmt);
 
+// ---- Tracking rectangles ----------------------------------------------------------------
+
+inline constexpr ULONG TF_LEFT = 0x0001;
+inline constexpr ULONG TF_TOP = 0x0002;
+inline constexpr ULONG TF_RIGHT = 0x0004;
+inline constexpr ULONG TF_BOTTOM = 0x0008;
+inline constexpr ULONG TF_MOVE = 0x000F;
+inline constexpr ULONG TF_SETPOINTERPOS = 0x0010;
+inline constexpr ULONG TF_GRID = 0x0020;
+inline constexpr ULONG TF_STANDARD = 0x0040;
+inline constexpr ULONG TF_ALLINBOUNDARY = 0x0080;
+inline constexpr ULONG TF_PARTINBOUNDARY = 0x0100;
+
+struct TRACKINFO {
+    LONG cxBorder, cyBorder;
+    LONG cxGrid, cyGrid;
+    LONG cxKeyboard, cyKeyboard;
+    RECTL rclTrack;     // in the coordinates of the window tracked over
+    RECTL rclBoundary;
+    POINTL ptlMinTrackSize;
+    POINTL ptlMaxTrackSize;
+    ULONG fs;
+};
+typedef TRACKINFO* PTRACKINFO;
+
+// Lets the user move (TF_MOVE) or size a rectangle with the mouse (until
+// button 1 goes up) or the keys (arrows, Enter, Escape). Runs its own
+// message loop on the calling thread. FALSE when cancelled.
+BOOL WinTrackRect(HWND hwnd, HPS hps, PTRACKINFO pti);
+
 // ==== Painting and the system colours ========================================
 // (kept apart from the core above: the screen's part of the window manager)
 

@@ -200,3 +200,43 @@ TEST_F(Events, ExposeAndPointerCoordinatesCountFromTheTop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Events, DraggingALeftRightSplitbarSetsItsPercent) {
+    HWND left = gk_box_new(1, 0), right = gk_box_new(1, 0);
+    HWND split = gk_splitbar_new(0, left, right, 29);
+    // Packed 1 x 1, the split gets the client's width and one pixel more.
+    gk_box_pack_start(frame, split, 1, 1, TRUE, TRUE, 0);
+    show(203, 200);
+    SWP swp;
+    WinQueryWindowPos(split, &swp);
+    ASSERT_EQ(swp.cx, 204);
+    gk_splitbar_set(split, 30.0f);
+    LONG start = (LONG)(intptr_t)gk_window_get_data(split, "_gk_start");
+    ASSERT_LT(start, 90);
+    auto drag = [&](LONG from, LONG to, bool cancel) {
+        POINTL a{from, swp.cy / 2}, b{to, swp.cy / 2};
+        WinMapWindowPoints(split, HWND_DESKTOP, &a, 1);
+        WinMapWindowPoints(split, HWND_DESKTOP, &b, 1);
+        pm_input_mouse(a.x, a.y, WM_MOUSEMOVE);
+        pump();
+        pm_input_mouse(a.x, a.y, WM_BUTTON1DOWN);
+        pm_input_mouse(b.x, b.y, WM_MOUSEMOVE);
+        if (cancel) pm_input_char(KC_VIRTUALKEY, 0, VK_ESC);
+        pm_input_mouse(b.x, b.y, WM_BUTTON1UP);
+        pump();
+    };
+    // The bar is pressed one pixel into it and dropped to start at 100.
+    drag(start + 1, 101, true);
+    EXPECT_FLOAT_EQ(gk_splitbar_get(split), 30.0f) << "an escaped drag changes nothing";
+    drag(start + 1, 101, false);
+    EXPECT_FLOAT_EQ(gk_splitbar_get(split), 50.0f);
+    EXPECT_EQ((intptr_t)gk_window_get_data(split, "_gk_start"), 100);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+    // Dropped past the far edge, the bar stops at it, where no split is.
+    drag(101, 101 + 500, false);
+    EXPECT_FLOAT_EQ(gk_splitbar_get(split), 50.0f);
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "os2.h"
 #include "os2crt.h"
@@ -143,6 +145,34 @@ std::string add_items(ArchiveWriter& w, const std::vector<TreeItem>& items) {
             err = w.add_file(it.name, it.ftime, it.attr, data.data(), data.size());
         }
         if (!err.empty()) return it.path + ": " + err;
+    }
+    return {};
+}
+
+std::string write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, int mode) {
+    std::string tmp = path + ".part";
+    int fd = crt::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    if (fd < 0) return tmp + ": cannot be created: " + std::strerror(errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            std::string err = tmp + ": write error: " + std::strerror(errno);
+            ::close(fd);
+            crt::remove(tmp.c_str());
+            return err;
+        }
+        done += size_t(n);
+    }
+    if (::close(fd) != 0) {
+        crt::remove(tmp.c_str());
+        return tmp + ": write error";
+    }
+    crt::remove(path.c_str());
+    if (crt::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::string err = path + ": cannot be written: " + std::strerror(errno);
+        crt::remove(tmp.c_str());
+        return err;
     }
     return {};
 }

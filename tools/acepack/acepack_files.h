@@ -33,4 +33,9 @@ std::string list_tree(const std::string& path, const std::string& base, std::vec
 // Adds the listed items, reading each file. Error text names the file.
 std::string add_items(ArchiveWriter& w, const std::vector<TreeItem>& items);
 
+// Writes `bytes` to a ".part" file beside `path` and renames it over `path`, so
+// that a failure never leaves a half-written file. Returns an error text naming
+// the file, empty on success.
+std::string write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, int mode);
+
 }  // namespace acepack

@@ -68,34 +68,6 @@ std::string host_of(const std::string& os2) {
     return os2emu::host_path(os2.c_str(), h) == 0 ? h : std::string();
 }
 
-// Written beside the target and renamed over it: a failure leaves no half archive.
-std::string write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string tmp = path + ".part";
-    int fd = crt::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return tmp + ": cannot be created: " + std::strerror(errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            std::string err = tmp + ": write error: " + std::strerror(errno);
-            ::close(fd);
-            crt::remove(tmp.c_str());
-            return err;
-        }
-        done += size_t(n);
-    }
-    if (::close(fd) != 0) {
-        crt::remove(tmp.c_str());
-        return tmp + ": write error";
-    }
-    crt::remove(path.c_str());
-    if (crt::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::string err = path + ": cannot be written: " + std::strerror(errno);
-        crt::remove(tmp.c_str());
-        return err;
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -171,7 +143,7 @@ int cmd_add(int argc, char** argv) {
     std::string err = w.begin(opt);
     if (err.empty()) err = acepack::add_items(w, kept);
     bar.finish();
-    if (err.empty()) err = write_file(archive, w.bytes());
+    if (err.empty()) err = acepack::write_whole_file(archive, w.bytes(), 0644);
     if (!err.empty()) {
         std::fprintf(stderr, "vlace a: %s\n", err.c_str());
         return 1;

@@ -68,34 +68,6 @@ std::string default_output(const std::string& desc) {
     return name + ".exe";
 }
 
-// Written beside the target and renamed over it, so a failure leaves no half file.
-std::string write_output(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string tmp = path + ".part";
-    int fd = crt::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
-    if (fd < 0) return tmp + ": cannot be created: " + std::strerror(errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            std::string err = tmp + ": write error: " + std::strerror(errno);
-            ::close(fd);
-            crt::remove(tmp.c_str());
-            return err;
-        }
-        done += size_t(n);
-    }
-    if (::close(fd) != 0) {
-        crt::remove(tmp.c_str());
-        return tmp + ": write error";
-    }
-    crt::remove(path.c_str());
-    if (crt::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::string err = path + ": cannot be written: " + std::strerror(errno);
-        crt::remove(tmp.c_str());
-        return err;
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -138,7 +110,7 @@ int main(int argc, char** argv) {
     err = vlpack::build(d, stub_bytes, built, [](const std::string& s) { std::fprintf(stderr, "vlpack: %s\n", s.c_str()); });
     if (!err.empty()) return fail(err);
     if (output.empty()) output = default_output(desc);
-    err = write_output(output, built.bytes);
+    err = acepack::write_whole_file(output, built.bytes, 0755);
     if (!err.empty()) return fail(err);
     std::fprintf(stderr, "vlpack: wrote %s (%zu bytes)\n", output.c_str(), built.bytes.size());
     return 0;
