@@ -56,7 +56,8 @@ bool make_install_dir() {
     // root of the drive is never made or recorded.
     char work[1024];
     snprintf(work, sizeof work, "%s", installdir);
-    for (size_t i = 3; work[i]; ++i) {
+    const size_t len = strlen(work);
+    for (size_t i = 3; i < len; ++i) {
         if (work[i] != '\\') continue;
         work[i] = '\0';
         if (makedir(work) == 0) log_record("<NewDir>,%s\r\n", work);

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "bsedos.h"
 #include "gk.h"
+#include "os2crt.h"
 #include "rexx.h"
 #include "rexx_args.h"
 #include "rexx_functions.h"
@@ -21,6 +23,9 @@ LONG savedx = 0, savedy = 0;
 ULONG savedwidth = 0, savedheight = 0;
 
 namespace {
+
+// The longest text an editor is given from a disk file.
+constexpr size_t mlelog_limit = 32383;
 
 #define REXX_ARGS const char*, rxulong argc, PRXSTRING argv, const char*, PRXSTRING retstr
 #define ARG(i) rexx_arg(argc, argv, (i))
@@ -37,6 +42,77 @@ void readme_on_gui(void* filename) { readme(static_cast<const char*>(filename));
 rxulong inst_viewfile(REXX_ARGS) {
     if (argc < 1) return rexx_badcall;
     gk_window_function(hwndHidden, readme_on_gui, const_cast<char*>(ARG(0)));
+    rexx_result_empty(retstr);
+    return 0;
+}
+
+void show_in_editor(HWND editor, const char* text) {
+    gk_mle_import(editor, text, -1);
+    gk_mle_set(editor, 0);
+}
+
+rxulong inst_mleview(REXX_ARGS) {
+    if (argc < 2) return rexx_badcall;
+    HWND editor = rexx_handle(ARG(1));
+    if (char* text = grabimage(ARG(0), nullptr, 0)) {
+        show_in_editor(editor, text);
+        std::free(text);
+    }
+    rexx_result_empty(retstr);
+    return 0;
+}
+
+rxulong inst_mlelog(REXX_ARGS) {
+    if (argc < 2) return rexx_badcall;
+    HWND editor = rexx_handle(ARG(1));
+    rexx_result_empty(retstr);
+    FILE* f = crt::fopen(ARG(0), "rb");
+    if (f == nullptr) return 0;
+    std::string text(mlelog_limit, '\0');
+    size_t n = std::fread(text.data(), 1, mlelog_limit, f);
+    std::fclose(f);
+    text.resize(n);
+    show_in_editor(editor, text.c_str());
+    return 0;
+}
+
+rxulong inst_setdircontainer(REXX_ARGS) {
+    if (argc < 3) return rexx_badcall;
+    hwnddir = rexx_handle(ARG(0));
+    hwndentry = rexx_handle(ARG(1));
+    hwndcombo = rexx_handle(ARG(2));
+    setdir(hwnddir);
+    populatedir(hwnddir);
+
+    int lines = 0;
+    for (int drive = 3; drive <= 26; ++drive) {
+        long double megabytes = drivefree(drive) / 1048576.0L;
+        if (!(megabytes >= 1.0L)) continue;
+        drivelist[lines++] = drive;
+        char line[64];
+        std::snprintf(line, sizeof line, "Drive %c: %lu megabytes free.", 'A' + drive - 1,
+                      static_cast<unsigned long>(megabytes));
+        gk_listbox_append(hwndcombo, line);
+    }
+    int selected = 0;
+    if (browsedir[0] && browsedir[1] == ':') {
+        int drive = std::toupper(static_cast<unsigned char>(browsedir[0])) - 'A' + 1;
+        for (int i = 0; i < lines; ++i)
+            if (drivelist[i] == drive) {
+                selected = i;
+                break;
+            }
+    }
+    gk_listbox_select(hwndcombo, selected, 1);
+
+    // The proposal is composed in a path-sized buffer; a browsed directory
+    // too long to take the suffix is proposed as it is.
+    char entry[261];
+    std::snprintf(entry, sizeof entry, "%s", browsedir);
+    if (std::strlen(entry) + 1 + instsuffix.size() < sizeof entry) dirappend(entry);
+    gk_window_set_text(hwndentry, entry);
+
+    gk_signal_connect(hwndcombo, "item-select", reinterpret_cast<void*>(listboxselect), nullptr);
     rexx_result_empty(retstr);
     return 0;
 }
@@ -148,6 +224,12 @@ rxulong inst_mesg(REXX_ARGS) {
     return 0;
 }
 
+rxulong inst_querycheck(REXX_ARGS) {
+    if (argc < 1) return rexx_badcall;
+    rexx_result(retstr, gk_checkbox_query(rexx_handle(ARG(0))) ? "1" : "0");
+    return 0;
+}
+
 rxulong inst_setdir(REXX_ARGS) {
     if (argc != 1) return rexx_badcall;
     const char* path = ARG(0);
@@ -229,6 +311,9 @@ rxulong inst_script(REXX_ARGS) {
 const rexx_entry rexx_inst_functions[] = {
     {"inst_grabfile", inst_grabfile},
     {"inst_viewfile", inst_viewfile},
+    {"inst_mleview", inst_mleview},
+    {"inst_mlelog", inst_mlelog},
+    {"inst_setdircontainer", inst_setdircontainer},
     {"inst_setwindow", inst_setwindow},
     {"inst_setbutton", inst_setbutton},
     {"inst_setslider", inst_setslider},
@@ -239,6 +324,7 @@ const rexx_entry rexx_inst_functions[] = {
     {"inst_removevar", inst_removevar},
     {"inst_findvar", inst_findvar},
     {"inst_mesg", inst_mesg},
+    {"inst_querycheck", inst_querycheck},
     {"inst_setdir", inst_setdir},
     {"inst_querytext", inst_querytext},
     {"inst_bitor", inst_bitor},
@@ -250,5 +336,6 @@ const rexx_entry rexx_inst_functions[] = {
     {"inst_script", inst_script},
 };
 const size_t rexx_inst_function_count = sizeof rexx_inst_functions / sizeof rexx_inst_functions[0];
+static_assert(sizeof rexx_inst_functions / sizeof rexx_inst_functions[0] == 25);
 
 }  // namespace install

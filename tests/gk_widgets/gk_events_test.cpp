@@ -240,3 +240,33 @@ TEST_F(Events, DraggingALeftRightSplitbarSetsItsPercent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Events, ATooltipShowsBelowItsButtonWhileThePointerIsOnIt) {
+    HWND box = column();
+    HWND b = gk_bitmapbutton_new("Open the folder", 30);
+    HWND plain = gk_button_new("Plain", 31);
+    gk_box_pack_start(box, b, 40, 40, FALSE, FALSE, 0);
+    gk_box_pack_start(box, plain, 80, 24, FALSE, FALSE, 0);
+    show();
+    mouse(b, 10, 10, WM_MOUSEMOVE);
+    ASSERT_NE(hwndBubble, 0u);
+    EXPECT_EQ(hwndBubbleLast, b);
+    EXPECT_EQ(WinQueryWindow(hwndBubble, QW_PARENT), HWND_DESKTOP);
+    EXPECT_EQ(text(hwndBubble), "Open the folder");
+    SWP tip;
+    WinQueryWindowPos(hwndBubble, &tip);
+    POINTL corner{0, 0};
+    WinMapWindowPoints(b, HWND_DESKTOP, &corner, 1);
+    EXPECT_EQ(tip.x, corner.x);
+    EXPECT_EQ(tip.y + tip.cy, corner.y) << "its top-left at the button's bottom-left";
+    EXPECT_GT(tip.cx, 8);
+    EXPECT_TRUE(WinIsWindowVisible(hwndBubble));
+    HWND shown = hwndBubble;
+    mouse(plain, 10, 10, WM_MOUSEMOVE);
+    EXPECT_EQ(hwndBubble, 0u) << "a button without tooltip text shows none";
+    EXPECT_FALSE(WinIsWindow(gkhab, shown));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Constructors and operations: disabling and enabling, finding by id,
 // colours, containers and their rows, the editor's import and delete, and
 // the progress bar.
+#include <atomic>
 #include <cstring>
 
 #include "gk_internal.h"
@@ -249,6 +250,42 @@ TEST_F(Ops, ProgressBarKeepsThousandthsOfItsRange) {
     WinSetWindowPos(bar, 0, 0, 0, 416, 20, SWP_SIZE);
     pump();
     EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE), 0)), 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Script threads fill the GUI thread's controls; each call runs on the
+// thread that owns the control.
+struct Filler {
+    HWND list, entry;
+    std::atomic<int> done{0};
+};
+
+TEST_F(Ops, AnotherThreadFillsControlsThroughTheirOwner) {
+    HWND box = gk_box_new(1, 0);
+    gk_box_pack_start(frame, box, 0, 0, TRUE, TRUE, 0);
+    Filler f;
+    f.list = gk_listbox_new(70, 0);
+    f.entry = gk_entryfield_new("", 71);
+    gk_box_pack_start(box, f.list, 100, 100, TRUE, TRUE, 0);
+    gk_box_pack_start(box, f.entry, 100, 24, TRUE, FALSE, 0);
+    ASSERT_GT(gk_thread_new(
+                  [](void* p) {
+                      auto* f = (Filler*)p;
+                      for (const char* t : {"a", "b", "c"}) gk_listbox_append(f->list, t);
+                      gk_listbox_select(f->list, 1, TRUE);
+                      gk_window_set_text(f->entry, "from the worker");
+                      f->done = 1;
+                  },
+                  &f, 65536),
+              0);
+    for (int k = 0; k < 2000 && !f.done; k++) gk_main_sleep(1);
+    ASSERT_EQ(f.done, 1);
+    EXPECT_EQ(gk_listbox_count(f.list), 3);
+    EXPECT_EQ(gk_listbox_selected(f.list), 1u);
+    EXPECT_EQ(text(f.entry), "from the worker");
 }
 
 }  // namespace

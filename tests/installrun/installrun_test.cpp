@@ -299,6 +299,12 @@ TEST_F(InstallRunTest, InstallDirectoryRules) {
         ASSERT_EQ(DosQueryCurrentDir(0, reinterpret_cast<PBYTE>(cwd), &len), 0u);
         EXPECT_EQ(std::string(1, char('@' + drive)) + ":\\" + cwd, c.current) << "current directory";
     }
+    // Without a directory, or with a drive that does not exist, there is
+    // nothing to extract into.
+    for (const char* dir : {"", "Q:\\SAMPLE"}) {
+        strcpy(installdir, dir);
+        EXPECT_FALSE(make_install_dir()) << dir;
+    }
 }
 
 TEST_F(InstallRunTest, ProgressIsTheShareOfFilesHandledScaledToTheBar) {

@@ -124,7 +124,7 @@ TEST_F(RexxTest, MissingScriptRunsThePrologueAlone) {
 // come first, and none is registered once the run has ended.
 TEST_F(RexxTest, RegistersToolkitFunctionsFirstAndOnlyDuringARun) {
     size_t count = rexx_function_count();
-    ASSERT_GT(count, 0u);
+    ASSERT_EQ(count, 66u);
     EXPECT_EQ(rexx_function_name(count), nullptr);
     bool installer_seen = false;
     for (size_t i = 0; i < count; ++i) {
