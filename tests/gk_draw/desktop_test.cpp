@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -109,6 +110,25 @@ TEST(GkDesktop, UserDirWithoutHomeIsTheBootRoot) {
     crt::putenv("HOME=D:\\USERS\\ME");
     EXPECT_EQ(gk_user_dir(), dir);
     EXPECT_STREQ(gk_user_dir(), "C:\\");
+}
+
+// The text is filled once per process, so each case runs in a child of its own.
+TEST(GkDesktopDeathTest, UserDirCopiesHomeUpToItsBuffer) {
+    struct Case {
+        std::string home, expected;
+    } cases[] = {
+        {"D:\\USERS\\ME", "D:\\USERS\\ME"},
+        {"C:\\" + std::string(1100, 'A'), "C:\\" + std::string(1020, 'A')},  // 1023 characters kept
+    };
+    for (const Case& k : cases) {
+        EXPECT_EXIT(
+            {
+                crt::putenv(("HOME=" + k.home).c_str());
+                std::exit(std::string(gk_user_dir()) == k.expected ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << k.home.substr(0, 20);
+    }
 }
 
 }  // namespace
