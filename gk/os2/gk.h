@@ -4,6 +4,7 @@
 #pragma once
 
 #include "os2.h"
+#include <string>
 
 // ---- Records --------------------------------------------------------------
 
@@ -430,3 +431,59 @@ void gk_scrollbar_set_range(HWND handle, unsigned int range);
 unsigned int gk_scrollbar_query_pos(HWND handle);
 unsigned int gk_percent_query_range(HWND handle);
 void gk_percent_set_pos(HWND handle, unsigned int position);
+
+// ===========================================================================
+// Drawing, pixmaps and desktop services. Coordinates are the toolkit's: x to
+// the right, y downwards from the top edge of the window or pixmap. Drawing
+// goes to the window when `handle` is not 0, else to the pixmap.
+// ===========================================================================
+
+struct _hpixmap {
+    unsigned long width;
+    unsigned long height;
+    HDC hdc;
+    HPS hps;
+    HBITMAP hbm;
+    HWND handle;  // the window it was made for; 0 when loaded from a resource
+};
+typedef _hpixmap* HPIXMAP;
+
+// ---- Colours ----------------------------------------------------------------
+
+// Loads _foreground and _background into the presentation space as its
+// drawing colours; _set_colors does so for a window's own PS and returns it.
+void _set_hps(HPS hps);
+HPS _set_colors(HWND handle);
+// The platform's RGB (red in the third byte) of a toolkit direct colour
+// (red in the low byte).
+ULONG _gk_rgb(ULONG color);
+
+// ---- Drawing ------------------------------------------------------------------
+
+void gk_draw_point(HWND handle, HPIXMAP pixmap, int x, int y);
+void gk_draw_line(HWND handle, HPIXMAP pixmap, int x1, int y1, int x2, int y2);
+void gk_draw_rect(HWND handle, HPIXMAP pixmap, int fill, int x, int y, int width, int height);
+void gk_draw_text(HWND handle, HPIXMAP pixmap, int x, int y, const char* text);
+void gk_font_text_extents(HWND handle, HPIXMAP pixmap, const char* text, int* width, int* height);
+// Gives hpsDst the font hpsSrc uses.
+void _CopyFontSettings(HPS hpsSrc, HPS hpsDst);
+
+// ---- Pixmaps --------------------------------------------------------------------
+
+HPIXMAP gk_pixmap_new(HWND handle, unsigned long width, unsigned long height, int depth);
+HPIXMAP gk_pixmap_grab(HWND handle, ULONG id);
+int gk_pixmap_bitblt(HWND dest, HPIXMAP destp, int xdest, int ydest, int width, int height, HWND src, HPIXMAP srcp,
+                     int xsrc, int ysrc);
+void gk_pixmap_destroy(HPIXMAP pixmap);
+
+// ---- Desktop services -------------------------------------------------------------
+
+int gk_browse(const char* url);
+int gk_exec(const char* program, int type, char** params);
+char* gk_user_dir();
+// Makes `path` current: a path of three or more characters with ":" second
+// first makes its drive current.
+void _SetPath(const char* path);
+// The URL as a browser named `browser` takes it (Explorer wants a file path
+// with drive colons and backslashes); other browsers get it unchanged.
+std::string _browser_url(const char* browser, const char* url);

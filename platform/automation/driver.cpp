@@ -149,8 +149,8 @@ struct Runner {
 
     // Lets what the last action set off run its course (bounded: a program
     // that keeps itself busy still gets the next line).
-    void settle() {
-        auto end = Clock::now() + std::chrono::milliseconds(std::min<long>(timeout_ms, 2000));
+    void settle(long limit_ms = 2000) {
+        auto end = Clock::now() + std::chrono::milliseconds(std::min<long>(timeout_ms, limit_ms));
         int quiet = 0;
         while (Clock::now() < end && quiet < 3) {
             quiet = pm_screen_settled() ? quiet + 1 : 0;
@@ -217,7 +217,8 @@ struct Runner {
     }
 
     bool do_screenshot(const std::string& file) {
-        settle();
+        // A picture shows the screen once it is done changing.
+        settle(timeout_ms);
         std::string err, path;
         if (file.empty()) {
             if (opts.screenshot_dir.empty()) {
@@ -278,7 +279,7 @@ struct Runner {
         case Cmd::Sleep: std::this_thread::sleep_for(std::chrono::milliseconds(l.number)); return true;
         case Cmd::Timeout: timeout_ms = l.number * 1000; return true;
         case Cmd::Dump: {
-            settle();
+            settle(timeout_ms);
             std::string d = dump_tree();
             std::fwrite(d.data(), 1, d.size(), opts.out);
             std::fflush(opts.out);

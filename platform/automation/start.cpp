@@ -45,7 +45,7 @@ Threads& threads() {
 }
 
 // Saves one numbered screenshot for each top-level window that appears,
-// once what it shows has been painted (or after a second at most).
+// once what it shows has been painted (or after five seconds at most).
 void watch(std::string dir) {
     std::set<HWND> shown_before;
     std::chrono::steady_clock::time_point pending{};
@@ -62,7 +62,7 @@ void watch(std::string dir) {
                 pending = std::chrono::steady_clock::now();
             }
         shown_before = std::move(now);
-        if (waiting && (pm_screen_settled() || std::chrono::steady_clock::now() - pending > std::chrono::seconds(1))) {
+        if (waiting && (pm_screen_settled() || std::chrono::steady_clock::now() - pending > std::chrono::seconds(5))) {
             std::string err;
             if (save_numbered_screenshot(dir, &err).empty()) std::fprintf(stderr, "%s\n", err.c_str());
             waiting = false;

@@ -12,3 +12,6 @@
 #if __has_include("pmwp.h")
 #include "pmwp.h"
 #endif
+#if __has_include("pmshl.h")
+#include "pmshl.h"
+#endif

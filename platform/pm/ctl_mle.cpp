@@ -402,4 +402,15 @@ MRESULT mle_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
+// What the painter shows.
+bool mle_view(HWND hwnd, MleView& v) {
+    auto& s = state();
+    Lock lk(s.m);
+    Window* w = find(hwnd);
+    auto* d = w ? dynamic_cast<MleData*>(w->ctl.get()) : nullptr;
+    if (!d) return false;
+    v = MleView{d->e.text, d->firstline, d->e.selmin(), d->e.selmax(), d->e.cursor, d->wrap};
+    return true;
+}
+
 }  // namespace pm

@@ -222,4 +222,18 @@ MRESULT notebook_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// What the painter shows.
+bool notebook_view(HWND hwnd, NotebookView& v) {
+    auto* d = data(hwnd);
+    if (!d) return false;
+    v = NotebookView{};
+    for (auto& p : d->pages) {
+        v.tabs.push_back(p.tab);
+        if (p.id == d->top) v.top = (int)v.tabs.size() - 1;
+    }
+    v.tabw = d->tabw;
+    v.tabh = d->tabh;
+    return true;
+}
+
 }  // namespace pm

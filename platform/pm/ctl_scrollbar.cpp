@@ -127,4 +127,12 @@ MRESULT scrollbar_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// What the painter shows.
+bool scrollbar_view(HWND hwnd, ScrollView& v) {
+    auto* d = data(hwnd);
+    if (!d) return false;
+    v = ScrollView{d->pos, d->first, d->last, d->visible, d->total, vertical(hwnd), arrow(hwnd)};
+    return true;
+}
+
 }  // namespace pm

@@ -143,4 +143,12 @@ MRESULT slider_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// What the painter shows.
+bool slider_view(HWND hwnd, SliderView& v) {
+    auto* d = data(hwnd);
+    if (!d) return false;
+    v = SliderView{arm_px(hwnd, d), range(hwnd), kInset, vertical(hwnd), d->incs};
+    return true;
+}
+
 }  // namespace pm

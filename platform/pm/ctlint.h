@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pmint.h"
 
@@ -90,5 +91,32 @@ struct EditText {
     bool erase_forward();
     void move(LONG to, bool extend);
 };
+
+// ---- What the painters read (paint_controls.cpp) ----------------------------
+
+struct MleView {
+    std::string text;
+    LONG firstline = 0, selmin = 0, selmax = 0, cursor = 0;
+    bool wrap = false;
+};
+bool mle_view(HWND hwnd, MleView& v);
+struct SliderView {
+    LONG arm = 0, range = 0, inset = 0;
+    bool vertical = false;
+    LONG incs = 0;
+};
+bool slider_view(HWND hwnd, SliderView& v);
+struct ScrollView {
+    LONG pos = 0, first = 0, last = 0, visible = 0, total = 0;
+    bool vertical = false;
+    LONG arrow = 0;
+};
+bool scrollbar_view(HWND hwnd, ScrollView& v);
+struct NotebookView {
+    std::vector<std::string> tabs;
+    int top = -1;
+    LONG tabw = 0, tabh = 0;
+};
+bool notebook_view(HWND hwnd, NotebookView& v);
 
 }  // namespace pm

@@ -187,7 +187,7 @@ void paint_static(HPS hps, HWND h, const RECTL& r, ULONG style) {
     LONG fg = fore(h, SYSCLR_WINDOWSTATICTEXT);
     switch (kind) {
     case SS_GROUPBOX: {
-        fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(h));
+        // Only the frame and its title: what lies inside shows through.
         std::string t = text_of(h);
         LONG th = text_height(hps);
         RECTL box{r.xLeft, r.yBottom, r.xRight, r.yTop - th / 2};
@@ -337,6 +337,11 @@ void paint_frame(HPS hps, HWND h, const RECTL& r, ULONG style) {
 
 void paint_frame_control(HPS hps, HWND h, const RECTL& r);  // paint_frame.cpp
 bool is_frame_control(HWND h);
+void paint_mle(HPS hps, HWND h, const RECTL& r);  // paint_controls.cpp
+void paint_slider(HPS hps, HWND h, const RECTL& r);
+void paint_scrollbar(HPS hps, HWND h, const RECTL& r);
+void paint_notebook(HPS hps, HWND h, const RECTL& r);
+void paint_arrows_beside_entry(HPS hps, HWND h, const RECTL& r, bool spin);
 
 void paint_window(HWND hwnd) {
     RECTL upd;
@@ -355,7 +360,12 @@ void paint_window(HWND hwnd) {
     else if (cls == "#6") paint_entry(hps, hwnd, r, style);
     else if (cls == "#7") paint_listbox(hps, hwnd, r);
     else if (cls == "#9") paint_titlebar(hps, hwnd, r);
-    else if (cls == "#10") field(hps, hwnd, r);
+    else if (cls == "#2") paint_arrows_beside_entry(hps, hwnd, r, false);
+    else if (cls == "#32") paint_arrows_beside_entry(hps, hwnd, r, true);
+    else if (cls == "#8") paint_scrollbar(hps, hwnd, r);
+    else if (cls == "#10") paint_mle(hps, hwnd, r);
+    else if (cls == "#38") paint_slider(hps, hwnd, r);
+    else if (cls == "#40") paint_notebook(hps, hwnd, r);
     else fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(hwnd));
     WinEndPaint(hps);
 }

@@ -76,6 +76,7 @@ struct Queue {
     std::deque<SentMsg*> sent;
     std::condition_variable cv;
     int in_send = 0;  // messages from other threads being handled
+    int waiting = 0;  // its thread waits in WinGetMsg with nothing to do
 };
 
 struct Timer {

@@ -162,10 +162,12 @@ static bool next_message(Lock& lk, Queue* q, PQMSG out, HWND filter, ULONG first
             return true;
         }
         if (!wait) return false;
+        ++q->waiting;
         if (next == Clock::time_point::max())
             q->cv.wait(lk);
         else
             q->cv.wait_until(lk, next);
+        --q->waiting;
     }
 }
 

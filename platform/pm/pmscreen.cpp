@@ -167,8 +167,12 @@ bool pm_screen_settled() {
     if (!s.sysq.empty()) return false;
     for (auto& [h, q] : s.queues)
         if (!q->posted.empty() || !q->sent.empty() || q->in_send) return false;
-    for (auto& [h, w] : s.windows)
-        if (!w->destroying && !w->invalid.empty() && w->queue && visible_on_screen(w.get())) return false;
+    // The threads of the windows on the screen must be waiting for input:
+    // one that is still busy may yet change what they show.
+    for (auto& [h, w] : s.windows) {
+        if (w->destroying || !w->queue || h <= HWND_OBJECT || !visible_on_screen(w.get())) continue;
+        if (!w->invalid.empty() || !w->queue->waiting) return false;
+    }
     return true;
 }
 

@@ -5,7 +5,8 @@
 #include "pmwin.h"
 
 // True when nothing waits: no input in the system queue, no posted or sent
-// message in any queue, and no shown window with an area still to paint.
+// message in any queue, no shown window with an area still to paint, and
+// the threads of the shown windows wait for messages.
 bool pm_screen_settled();
 
 // Starts, once per process, what the environment asks for: the SDL window

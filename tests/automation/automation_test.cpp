@@ -116,6 +116,20 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
+// A screenshot matches its reference image but for a few pels: font
+// rendering may differ slightly between library versions.
+void expect_like_reference(const fs::path& shot_file, const char* reference) {
+    display::Image shot, ref;
+    std::string err;
+    ASSERT_TRUE(display::load_png(shot_file.string(), shot, &err)) << err;
+    ASSERT_TRUE(display::load_png(std::string(VELTRA_SOURCE_DIR "/tests/automation/") + reference, ref, &err)) << err;
+    ASSERT_EQ(shot.width, ref.width);
+    ASSERT_EQ(shot.height, ref.height);
+    size_t differ = 0;
+    for (size_t i = 0; i < shot.pixels.size(); ++i) differ += shot.pixels[i] != ref.pixels[i];
+    EXPECT_LT(differ, shot.pixels.size() / 200) << differ << " pels differ from " << reference;
+}
+
 class ProbeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -181,15 +195,22 @@ TEST_F(ProbeTest, CloseUsesTheCloseButton) {
     EXPECT_EQ(r.out, "closed\n");
 }
 
-TEST_F(ProbeTest, AnsweredMessageBox) {
-    Outcome r = run(
-        "click \"OK\"\n"
-        "wait \"Confirm\"\n"
-        "expect \"Install Probe now?\"\n"
-        "click \"Yes\"\n",
-        "msgbox");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "name= remember=0 choice=none\nanswer=yes\n");
+TEST_F(ProbeTest, MessageBoxIsSearchedBeforeTheDialogBehindIt) {
+    // Both windows have "OK" and "Cancel": the active box's buttons are the ones meant.
+    struct Case {
+        const char* button;
+        const char* answer;
+    } cases[] = {{"OK", "answer=ok\n"}, {"cancel", "answer=cancel\n"}};
+    for (auto& c : cases) {
+        Outcome r = run(std::string("click \"OK\"\n"
+                                    "wait \"Confirm\"\n"
+                                    "expect \"Install Probe now?\"\n"
+                                    "click \"") +
+                            c.button + "\"\n",
+                        "msgbox");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string("name= remember=0 choice=none\n") + c.answer) << c.button;
+    }
 }
 
 TEST_F(ProbeTest, UnmetLineEndsWithStatus97AndTheTree) {
@@ -219,23 +240,25 @@ TEST_F(ProbeTest, ScreenshotsOfShownWindowsAndOnRequest) {
         "click \"OK\"\n"
         "wait \"Confirm\"\n"
         "screenshot\n"
-        "click \"No\"\n",
+        "click \"Cancel\"\n",
         "msgbox", true);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "name= remember=0 choice=none\nanswer=no\n");
+    EXPECT_EQ(r.out, "name= remember=0 choice=none\nanswer=cancel\n");
     // The watcher's shots of the dialog and the box, and the two asked for.
     for (const char* f : {"dialog.png", "0001.png", "0002.png", "0003.png"})
         EXPECT_TRUE(fs::exists(dir_ / "shots" / f)) << f;
-    display::Image shot, ref;
-    std::string err;
-    ASSERT_TRUE(display::load_png((dir_ / "shots" / "dialog.png").string(), shot, &err)) << err;
-    ASSERT_TRUE(display::load_png(VELTRA_SOURCE_DIR "/tests/automation/probe_dialog.png", ref, &err)) << err;
-    ASSERT_EQ(shot.width, ref.width);
-    ASSERT_EQ(shot.height, ref.height);
-    // Font rendering may differ by a few pels between library versions.
-    size_t differ = 0;
-    for (size_t i = 0; i < shot.pixels.size(); ++i) differ += shot.pixels[i] != ref.pixels[i];
-    EXPECT_LT(differ, shot.pixels.size() / 200) << differ << " pels differ";
+    expect_like_reference(dir_ / "shots" / "dialog.png", "probe_dialog.png");
+}
+
+TEST_F(ProbeTest, EveryKindOfControlLooksAsItsReference) {
+    Outcome r = run(
+        "wait \"Probe Controls\"\n"
+        "wait \"Probe Setup\"\n"
+        "screenshot controls.png\n"
+        "click \"Cancel\"\n",
+        "controls", true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_like_reference(dir_ / "shots" / "controls.png", "probe_controls.png");
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ MRESULT client_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                         (unsigned)SHORT1FROMMR(WinSendMsg(g_check, BM_QUERYCHECK, 0, 0)), item);
             if (g_ask) {
                 ULONG a = WinMessageBox(HWND_DESKTOP, hwnd, "Install Probe now?", "Confirm", 0,
-                                        MB_YESNO | MB_QUERY | MB_MOVEABLE);
-                std::printf("answer=%s\n", a == MBID_YES ? "yes" : a == MBID_NO ? "no" : "other");
+                                        MB_OKCANCEL | MB_QUERY | MB_MOVEABLE);
+                std::printf("answer=%s\n", a == MBID_OK ? "ok" : a == MBID_CANCEL ? "cancel" : "other");
             }
         } else {
             std::printf("cancelled\n");
@@ -80,6 +80,41 @@ int main(int argc, char** argv) {
         WinSendMsg(g_list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
     child(WC_BUTTON, "~OK", BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP, 170, 10, 76, 26, 1);
     child(WC_BUTTON, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 256, 10, 76, 26, 2);
+    if (argc > 1 && std::strcmp(argv[1], "controls") == 0) {
+        // A second window with the other kinds of control, for a look at them.
+        ULONG f2 = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX | FCF_CLOSEBUTTON | FCF_SIZEBORDER;
+        HWND c2 = 0;
+        HWND more = WinCreateStdWindow(HWND_DESKTOP, 0, &f2, "probe", "Probe Controls", 0, 0, 0, &c2);
+        WinSetWindowPos(more, HWND_TOP, 480, 150, 420, 330, SWP_MOVE | SWP_SIZE);
+        auto add = [&](PCSZ cls, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy, PVOID data) {
+            return WinCreateWindow(c2, cls, text, style | WS_VISIBLE, x, y, cx, cy, c2, HWND_BOTTOM, 20, data, nullptr);
+        };
+        HWND mle = add(WC_MLE, "", MLS_WORDWRAP, 10, 190, 250, 100, nullptr);
+        const char* licence = "Read this licence before you install. The program is given as it is, "
+                              "without any promise.\nPress Next to accept it.";
+        WinSendMsg(mle, MLM_INSERT, MPFROMP(licence), 0);
+        SLDCDATA sd{sizeof(SLDCDATA), 5, 0, 0, 0};
+        HWND slider = add(WC_SLIDER, "", SLS_HORIZONTAL, 10, 140, 250, 36, &sd);
+        WinSendMsg(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMSHORT(2));
+        HWND sb = add(WC_SCROLLBAR, "", SBS_VERT, 270, 190, 18, 100, nullptr);
+        WinSendMsg(sb, SBM_SETSCROLLBAR, MPFROMSHORT(30), MPFROM2SHORT(0, 100));
+        HWND book = add(WC_NOTEBOOK, "", 0, 10, 10, 280, 120, nullptr);
+        for (const char* tab : {"~General", "Files", "Desktop"}) {
+            ULONG id = LONGFROMMR(WinSendMsg(book, BKM_INSERTPAGE, 0, MPFROM2SHORT(BKA_MAJOR, BKA_LAST)));
+            WinSendMsg(book, BKM_SETTABTEXT, MPFROMLONG(id), MPFROMP(tab));
+        }
+        add(WC_BUTTON, "Typical", BS_AUTORADIOBUTTON | WS_GROUP, 300, 260, 100, 20, nullptr);
+        HWND r2 = add(WC_BUTTON, "Advanced", BS_AUTORADIOBUTTON, 300, 236, 100, 20, nullptr);
+        WinSendMsg(r2, BM_SETCHECK, MPFROMSHORT(1), 0);
+        HWND combo = add(WC_COMBOBOX, "C:\\APPS", CBS_DROPDOWN, 300, 30, 100, 80, nullptr);
+        WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("C:\\APPS"));
+        HWND spin = add(WC_SPINBUTTON, "", SPBS_MASTER | SPBS_NUMERICONLY, 300, 116, 80, 22, nullptr);
+        WinSendMsg(spin, SPBM_SETLIMITS, MPFROMLONG(20), MPFROMLONG(1));
+        WinSendMsg(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(5), 0);
+        HWND off = add(WC_BUTTON, "Disabled", BS_PUSHBUTTON, 300, 190, 90, 26, nullptr);
+        WinEnableWindow(off, FALSE);
+        WinShowWindow(more, TRUE);
+    }
     WinShowWindow(frame, TRUE);
     WinSetFocus(HWND_DESKTOP, g_field);
     QMSG m;

@@ -135,6 +135,18 @@ TEST_F(RexxPackageTest, ScriptsRunOutOfTheSupportPackageWithThePrologue) {
     EXPECT_TRUE(rexxtest::messages.empty());
 }
 
+TEST_F(RexxPackageTest, GrabfileCopiesASupportFileIntoTheTemporaryDirectory) {
+    support_file("license.txt", "Use it well.\n");
+    support_file("grab.cmd", "call inst_grabfile 'LICENSE.TXT'\n");
+    build_installer();
+    std::ofstream(base / "C" / "TEMP" / "license.txt") << "an older copy";
+    EXPECT_EQ(install::rexx_run("grab.cmd"), 0);
+    std::ifstream in(base / "C" / "TEMP" / "license.txt", std::ios::binary);
+    std::stringstream seen;
+    seen << in.rdbuf();
+    EXPECT_EQ(seen.str(), "Use it well.\r\n");
+}
+
 TEST_F(RexxPackageTest, AScriptErrorShowsItsNumberAndEndsTheInstaller) {
     support_file("bad.cmd", "say 'before'\nx = * 2\n");
     build_installer();
