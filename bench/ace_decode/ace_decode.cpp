@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -116,6 +117,19 @@ double median_seconds(F&& f, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --ace-only N: decode each entry N times and nothing else, for profilers
+    // (perf stat, callgrind) that count the decoder alone.
+    long ace_only = 0;
+    if (argc > 2 && std::strcmp(argv[1], "--ace-only") == 0) {
+        ace_only = std::atol(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("usage: ace_decode [--ace-only N] [FIXTURE-FOLDER]\n"
+                    "Decode throughput of ACE against zlib and libdeflate on the fixture archive's entries.\n");
+        return 0;
+    }
     const std::string dir = argc > 1 ? argv[1] : VELTRA_FIXTURES_DIR "/ace";
     archive_data = slurp(dir + "/Ace.method1.ace");
     if (archive_data.empty()) {
@@ -140,6 +154,10 @@ int main(int argc, char** argv) {
         if (!ace_decode(name, out) || out != plain) {
             std::fprintf(stderr, "ace_decode: %s does not decode to its original\n", name);
             return 1;
+        }
+        if (ace_only) {
+            for (long i = 0; i < ace_only; i++) ace_decode(name, out);
+            continue;
         }
         uLongf zlen = compressBound(plain.size());
         bytes z(zlen);
@@ -170,6 +188,10 @@ int main(int argc, char** argv) {
         sum_ace += t_ace;
         sum_z += t_z;
         sum_l += t_l;
+    }
+    if (ace_only) {
+        sfxace::done_unace();
+        return 0;
     }
     std::printf("%-14s %8s %10s %10s %10s %9.2f %9.2f\n", "all", "", "", "", "", sum_z / sum_ace, sum_l / sum_ace);
     std::printf("(medians of %d rounds; ratios are ACE throughput / peer throughput, goal ace/zlib >= 1)\n", rounds);

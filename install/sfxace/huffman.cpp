@@ -1,5 +1,6 @@
 #include "uac_dcpr.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace sfxace {
@@ -7,34 +8,53 @@ namespace sfxace {
 uint8_t sort_freq[566];
 uint16_t sort_org[566];
 
-static void xchg(int a, int b) {
-    std::swap(sort_freq[a], sort_freq[b]);
-    std::swap(sort_org[a], sort_org[b]);
-}
+namespace {
 
-void sortrange(int left, int right) {
+// sort_freq and sort_org side by side (width << 16 | symbol) while sorting, so
+// that an exchange moves one word. Comparisons look at the width alone, so
+// the exchanges are exactly those on the two arrays.
+uint32_t sort_key[566];
+
+constexpr uint32_t width_of(uint32_t key) { return key >> 16; }
+
+void sort_keys(int left, int right) {
     int zl = left, zr = right;
-    const uint8_t pivot = sort_freq[right];
+    const uint32_t pivot = width_of(sort_key[right]);
+    const uint32_t above = pivot << 16 | 0xFFFF;  // key > above: width > pivot
+    const uint32_t below = pivot << 16;           // key < below: width < pivot
     do {
-        while (sort_freq[zl] > pivot) zl++;
-        while (sort_freq[zr] < pivot) zr--;
+        while (sort_key[zl] > above) zl++;
+        while (sort_key[zr] < below) zr--;
         if (zl <= zr) {
-            xchg(zl, zr);
+            std::swap(sort_key[zl], sort_key[zr]);
             zl++;
             zr--;
         }
     } while (zl < zr);
     if (left < zr) {
         if (left < zr - 1)
-            sortrange(left, zr);
-        else if (sort_freq[left] < sort_freq[zr])
-            xchg(left, zr);
+            sort_keys(left, zr);
+        else if (width_of(sort_key[left]) < width_of(sort_key[zr]))
+            std::swap(sort_key[left], sort_key[zr]);
     }
     if (right > zl) {
         if (zl < right - 1)
-            sortrange(zl, right);
-        else if (sort_freq[zl] < sort_freq[right])
-            xchg(zl, right);
+            sort_keys(zl, right);
+        else if (width_of(sort_key[zl]) < width_of(sort_key[right]))
+            std::swap(sort_key[zl], sort_key[right]);
+    }
+}
+
+}  // namespace
+
+void sortrange(int left, int right) {
+    // The scans never leave [left, right]: each stops at the pivot or at an
+    // entry just exchanged.
+    for (int i = left; i <= right; i++) sort_key[i] = static_cast<uint32_t>(sort_freq[i]) << 16 | sort_org[i];
+    sort_keys(left, right);
+    for (int i = left; i <= right; i++) {
+        sort_freq[i] = static_cast<uint8_t>(width_of(sort_key[i]));
+        sort_org[i] = static_cast<uint16_t>(sort_key[i]);
     }
 }
 
@@ -44,29 +64,9 @@ void quicksort(int n) {
 }
 
 int makecode(unsigned maxwd, unsigned size1_t, uint8_t* wd, uint16_t* code) {
-    if (size1_t + 2 > sizeof sort_freq || maxwd > 15) return 0;
-    for (unsigned i = 0; i <= size1_t; i++) sort_freq[i] = wd[i];
-    if (size1_t > 0)
-        quicksort(static_cast<int>(size1_t));
-    else
-        sort_org[0] = 0;
-    sort_freq[size1_t + 1] = 0;
-    unsigned n = 0;
-    while (sort_freq[n]) n++;
-    if (n < 2) {
-        wd[sort_org[0]] = 1;
-        if (n == 0) n = 1;
-    }
-    const uint32_t full = 1u << maxwd;
-    uint32_t c = 0;
-    for (int i = static_cast<int>(n) - 1; i >= 0 && c < full; i--) {
-        if (sort_freq[i] > maxwd) return 0;
-        const uint32_t m = 1u << (maxwd - sort_freq[i]);
-        if (c + m > full) return 0;
-        for (uint32_t k = 0; k < m; k++) code[c + k] = sort_org[i];
-        c += m;
-    }
-    return 1;
+    return lay_out_code(maxwd, size1_t, wd, [code](uint32_t first, uint32_t count, uint16_t sym) {
+               std::fill_n(code + first, count, sym);
+           }) >= 0;
 }
 
 void code_of_table(unsigned maxwd, unsigned size1_t, const uint8_t* wd, const uint16_t* code,

@@ -1,5 +1,6 @@
 #include "uac_dcpr.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -36,15 +37,14 @@ bool dcpr_in_end;
 bool dcpr_comm_mode;
 
 // Symbol and code width side by side, indexed by the next 11 bits, so that a
-// symbol costs one lookup: built from the decoding tables after each read.
+// symbol costs one lookup: entry = symbol << 8 | width, laid out by read_wd
+// beside the decoding tables.
 uint32_t fast_mn[1 << maxwd_mn], fast_lg[1 << maxwd_mn];
 
-// Table entries are symbols of their alphabet (makecode writes no others).
-void pack_tables() {
-    for (int i = 0; i < (1 << maxwd_mn); i++) {
-        fast_mn[i] = dcpr_code_mn[i] | (static_cast<uint32_t>(dcpr_wd_mn[dcpr_code_mn[i]]) << 16);
-        fast_lg[i] = dcpr_code_lg[i] | (static_cast<uint32_t>(dcpr_wd_lg[dcpr_code_lg[i]]) << 16);
-    }
+// makecode leaves no entry wider than the lookup; the symbol loop's bit
+// budget depends on it, so it holds here whatever the tables say.
+inline uint32_t fast_entry(uint16_t sym, uint8_t width) {
+    return static_cast<uint32_t>(sym) << 8 | std::min<uint32_t>(width, maxwd_mn);
 }
 
 constexpr int in_words = 1024;
@@ -162,7 +162,7 @@ void dcpr_init_file() {
     dcpr_frst_file = 0;
 }
 
-int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el) {
+int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el, uint32_t* fast) {
     std::memset(wd, 0, max_el);
     memset16(code, 0, 1u << maxwd);
     int num_el = static_cast<int>(getbits(9));
@@ -183,173 +183,244 @@ int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el) {
         }
     }
     if (uplim) {
-        for (i = 1; i <= num_el; i++) wd[i] = static_cast<uint8_t>((wd[i] + wd[i - 1]) % uplim);
+        // Both terms are below uplim, so the sum is reduced by one subtraction.
+        for (i = 1; i <= num_el; i++) {
+            const int sum = wd[i] + wd[i - 1];
+            wd[i] = static_cast<uint8_t>(sum >= uplim ? sum - uplim : sum);
+        }
     }
     for (i = 0; i <= num_el; i++)
         if (wd[i]) wd[i] = static_cast<uint8_t>(wd[i] + lolim);
-    return makecode(maxwd, num_el, wd, code);
+    if (!fast) return makecode(maxwd, num_el, wd, code);
+    const int filled = lay_out_code(maxwd, num_el, wd, [&](uint32_t first, uint32_t count, uint16_t sym) {
+        std::fill_n(code + first, count, sym);
+        std::fill_n(fast + first, count, fast_entry(sym, wd[sym]));
+    });
+    if (filled < 0) return 0;
+    // Entries behind the last run keep what `code` held: 0, or what the width
+    // code's table left there.
+    for (int i = filled; i < (1 << maxwd); i++) fast[i] = fast_entry(code[i], wd[code[i]]);
+    return 1;
 }
 
 int calc_dectabs() {
-    if (!read_wd(maxwd_mn, dcpr_code_mn, dcpr_wd_mn, max_cd_mn) ||
-        !read_wd(maxwd_mn, dcpr_code_lg, dcpr_wd_lg, max_cd_lg))
+    if (!read_wd(maxwd_mn, dcpr_code_mn, dcpr_wd_mn, max_cd_mn, fast_mn) ||
+        !read_wd(maxwd_mn, dcpr_code_lg, dcpr_wd_lg, max_cd_lg, fast_lg))
         return 0;
     blocksize = static_cast<int16_t>(getbits(15));
     return 1;
 }
 
-void copystr(uint32_t d, int l) {
-    dcpr_do = static_cast<int16_t>(dcpr_do + l);
-    uint32_t src = (dcpr_dpos - d) & dcpr_dican;
-    uint8_t* const text = dcpr_text;
-    if (dcpr_dpos < dcpr_dicsiz - maxcode && src < dcpr_dicsiz - maxcode) {
-        uint32_t dst = dcpr_dpos;
-        if (src > dst || dst - src >= 8) {
-            // A source behind the destination by 8 or more, or ahead of it, reads
-            // in 8-byte steps exactly what the byte-wise copy reads.
-            while (l >= 8) {
-                std::memmove(text + dst, text + src, 8);
-                dst += 8;
-                src += 8;
-                l -= 8;
+namespace {
+
+template <class T>
+inline void move_bytes(uint8_t* text, uint32_t dst, uint32_t src) {
+    T v;
+    std::memcpy(&v, text + src, sizeof v);
+    std::memcpy(text + dst, &v, sizeof v);
+}
+
+// Room behind a match that the wide copy may write over and then put back.
+constexpr uint32_t copy_slack = 16;
+// Below this position neither end of a match runs off the dictionary's end,
+// nor does the wide copy's slack.
+inline uint32_t copy_fast_end(uint32_t dicsiz) { return dicsiz - maxcode - copy_slack; }
+
+// Copies a match of l bytes (2 ... maxcode) from d bytes back, giving exactly
+// the bytes of a copy one byte at a time in increasing order, where a source
+// overlapping the destination repeats the bytes just written. Returns the new
+// write position; fast_end is copy_fast_end(dictionary size).
+[[gnu::always_inline]] inline uint32_t copy_match(uint8_t* text, uint32_t dican, uint32_t fast_end, uint32_t dpos,
+                                                  uint32_t d, int l) {
+    uint32_t src = (dpos - d) & dican;
+    if (dpos < fast_end && src < fast_end && src < dpos) [[likely]] {
+        const uint32_t gap = dpos - src;
+        if (gap >= 8 || gap == 1) {
+            // Whole 8-byte moves, the first two unconditionally. With a gap of 8
+            // or more each move reads only bytes that are final already (they
+            // lie at least 8 before the end of the bytes it writes); a gap of 1
+            // repeats one byte. The moves may run up to 15 bytes past the match:
+            // those bytes are saved first and put back, since a later match may
+            // still read them (the dictionary's oldest bytes).
+            uint8_t* const out = text + dpos;
+            uint8_t saved[copy_slack];
+            std::memcpy(saved, out + l, copy_slack);
+            if (gap == 1) {
+                const uint64_t v = text[src] * 0x0101010101010101ull;
+                for (int i = 0; i < l; i += 8) std::memcpy(out + i, &v, 8);
+            } else {
+                move_bytes<uint64_t>(text, dpos, src);
+                move_bytes<uint64_t>(text, dpos + 8, src + 8);
+                for (int i = 16; i < l; i += 8) move_bytes<uint64_t>(text, dpos + i, src + i);
             }
+            std::memcpy(out + l, saved, copy_slack);
+        } else {
+            for (int i = 0; i < l; i++) text[dpos + i] = text[src + i];
         }
-        while (l-- > 0) text[dst++] = text[src++];
-        dcpr_dpos = dst & dcpr_dican;
+        return (dpos + l) & dican;
+    }
+    while (l-- > 0) {
+        text[dpos] = text[src];
+        dpos = (dpos + 1) & dican;
+        src = (src + 1) & dican;
+    }
+    return dpos;
+}
+
+// Words pos and pos + 1 of the input as one 64-bit window, word pos on top.
+inline uint64_t word_pair(const uint32_t* w) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t v;
+        std::memcpy(&v, w, sizeof v);
+        return std::rotl(v, 32);
     } else {
-        while (l-- > 0) {
-            text[dcpr_dpos] = text[src];
-            dcpr_dpos = (dcpr_dpos + 1) & dcpr_dican;
-            src = (src + 1) & dcpr_dican;
-        }
+        return static_cast<uint64_t>(w[0]) << 32 | w[1];
     }
 }
 
-namespace {
-
 // The rare steps of the symbol loop, kept out of line so that the loop's
 // state stays in registers.
-[[gnu::noinline, gnu::cold]] void refill_at_end(int& pos) {
-    rpos = static_cast<int16_t>(pos);
+[[gnu::noinline, gnu::cold]] void refill_at_end(unsigned& next) {
+    rpos = static_cast<int16_t>(next);
     readdat();
-    pos = rpos;
+    next = static_cast<unsigned>(rpos);
 }
 
 [[gnu::noinline, gnu::cold]] bool next_block() {
-    if (!calc_dectabs()) return false;
-    pack_tables();
-    return true;
+    return calc_dectabs();
 }
 
 }  // namespace
 
+void copystr(uint32_t d, int l) {
+    dcpr_do = static_cast<int16_t>(dcpr_do + l);
+    dcpr_dpos = copy_match(dcpr_text, dcpr_dican, copy_fast_end(dcpr_dicsiz), dcpr_dpos, d, l);
+}
+
 void decompress() {
-    // The hot loop keeps the bit reader in a 64-bit window of locals: the top
-    // 32 bits are code_rd, `bits` of word `pos` are consumed. The state is
-    // written back whenever anything else may read it.
-    int bits = bits_rd;
-    int pos = rpos;
-    const uint32_t* words = buf_rd;
-    uint64_t acc = (((static_cast<uint64_t>(words[pos]) << 32) | words[pos + 1]) << bits);
+    // The bit reader lives in locals: the top `avail` bits of `acc` are the
+    // next input bits (the bits below them are zero or the input's following
+    // bits), and `next` is the first input word not yet wholly in `acc`.
+    // `refill` leaves at least 32 bits without a branch on the count; between
+    // two refills at most 32 bits are taken: a main symbol and its extra bits,
+    // or a length symbol (no code is wider than 11 bits).
+    // The buffer is refilled when `next` runs off its end, which reads exactly
+    // what refilling at word 1022 reads. The globals are written back whenever
+    // anything else may read them.
+    const uint32_t* const words = buf_rd;
+    unsigned next, avail;
+    uint64_t acc;
+    auto fetch = [&] {
+        next = static_cast<unsigned>(rpos) + 1;
+        avail = 32 - static_cast<unsigned>(bits_rd);
+        acc = static_cast<uint64_t>(words[rpos]) << 32 << bits_rd;
+    };
+    auto refill = [&] {
+        if (next >= in_words) [[unlikely]]
+            refill_at_end(next);
+        acc |= (static_cast<uint64_t>(words[next]) << 32) >> avail;
+        next += avail < 32;
+        avail |= 32;
+    };
+    auto take = [&](unsigned n) {
+        acc <<= n;
+        avail -= n;
+    };
+    auto lookup = [&](const uint32_t* fast) {
+        const uint32_t e = fast[acc >> (64 - maxwd_mn)];
+        take(e & 0xFF);
+        return e >> 8;
+    };
+
+    uint8_t* const text = dcpr_text;
+    const uint32_t dicsiz = dcpr_dicsiz, dican = dcpr_dican;
+    const uint32_t fast_end = copy_fast_end(dicsiz);
     uint32_t dpos = dcpr_dpos;
     int left = dcpr_do_max - dcpr_do;  // bytes this call still produces
-    int left_in_block = blocksize;
-    uint8_t* const text = dcpr_text;
-    const uint32_t dican = dcpr_dican;
-    const uint32_t fast_end = dcpr_dicsiz - maxcode;
+    // Symbols left in the block. The count is 16 bits wide: a block of 0
+    // symbols runs 65536 of them.
+    int sym_left = static_cast<uint16_t>(blocksize);
+    uint32_t hist[4];
+    std::memcpy(hist, dcpr_olddist, sizeof hist);
+    int num = dcpr_oldnum;
 
     auto store = [&] {
-        blocksize = static_cast<int16_t>(left_in_block);
-        code_rd = static_cast<uint32_t>(acc >> 32);
-        bits_rd = static_cast<int16_t>(bits);
-        rpos = static_cast<int16_t>(pos);
+        const unsigned at = next * 32 - avail;
+        rpos = static_cast<int16_t>(at >> 5);
+        bits_rd = static_cast<int16_t>(at & 31);
+        if (rpos >= refill_at) readdat();
+        code_rd = window(rpos, bits_rd);
+        blocksize = static_cast<int16_t>(sym_left & 0xFFFF);
         dcpr_dpos = dpos;
         dcpr_do = static_cast<int16_t>(dcpr_do_max - left);
+        std::memcpy(dcpr_olddist, hist, sizeof hist);
+        dcpr_oldnum = static_cast<int16_t>(num);
     };
-    auto skip = [&](int n) {
-        acc <<= n;
-        bits += n;
-        if (bits >= 32) {
-            bits -= 32;
-            if (++pos >= refill_at) refill_at_end(pos);
-            acc = ((static_cast<uint64_t>(words[pos]) << 32) | words[pos + 1]) << bits;
-        }
-    };
-    auto peek = [&](int n) { return static_cast<uint32_t>(acc >> (64 - n)); };
 
+    fetch();
     while (left > 0) {
-        if (left_in_block == 0) {
+        if (sym_left == 0) [[unlikely]] {
             store();
             if (!next_block()) {
                 dcpr_do = dcpr_do_max;
                 return;
             }
-            left_in_block = blocksize;
-            bits = bits_rd;
-            pos = rpos;
-            acc = ((static_cast<uint64_t>(words[pos]) << 32) | words[pos + 1]) << bits;
+            sym_left = blocksize ? static_cast<uint16_t>(blocksize) : 0x10000;
+            fetch();
         }
-        const uint32_t e = fast_mn[peek(maxwd_mn)];
-        skip(static_cast<int>(e >> 16));
-        const unsigned c = e & 0xFFFF;
-        // The count is 16 bits wide: a block of 0 symbols runs 65536 of them.
-        left_in_block = static_cast<int16_t>(left_in_block - 1);
-        if (c <= 255) {
-            text[dpos] = static_cast<uint8_t>(c);
-            dpos = (dpos + 1) & dican;
-            left--;
-            continue;
+        // A stretch of literals, as many as can come without checking any
+        // limit on the way: each symbol gives at least one byte, and literals
+        // alone do not reach the dictionary's end.
+        const int run = std::min({left, sym_left, static_cast<int>(dicsiz - dpos)});
+        // The next symbol is looked up before the refill, from bits already
+        // there (at least 21 are after a symbol), so that the refill is not
+        // on the way from one lookup to the next.
+        refill();
+        uint32_t e = fast_mn[acc >> (64 - maxwd_mn)];
+        int n = 0;
+        uint32_t c;
+        while (true) {
+            take(e & 0xFF);
+            c = e >> 8;
+            if (c > 255) break;
+            e = fast_mn[acc >> (64 - maxwd_mn)];
+            refill();
+            text[dpos + n] = static_cast<uint8_t>(c);
+            if (++n == run) break;
         }
+        dpos = (dpos + n) & dican;
+        left -= n;
+        sym_left -= n;
+        if (c <= 255) continue;
+
+        // A match: at least 21 bits are left for its extra bits.
+        sym_left--;
         uint32_t d;
         int base;
         if (c < 260) {
+            // A reused distance moves to the front; the others keep their order.
             const int k = static_cast<int>(c) - 256;
-            d = dcpr_olddist[(dcpr_oldnum - k) & 3];
-            for (int i = dcpr_oldnum - k; i < dcpr_oldnum; i++) dcpr_olddist[i & 3] = dcpr_olddist[(i + 1) & 3];
-            dcpr_olddist[dcpr_oldnum] = d;
+            d = hist[(num - k) & 3];
+            for (int i = num - k; i < num; i++) hist[i & 3] = hist[(i + 1) & 3];
+            hist[num] = d;
             base = k < 2 ? 2 : 3;
         } else {
             if (c < 262) {
                 d = c - 260;
                 base = 2;
             } else {
-                const int b = static_cast<int>(c) - 261;  // extra bits: (c - 260) - 1
-                d = (1u << b) + peek(b);
-                skip(b);
-                base = d <= 255 ? 2 : d <= 8191 ? 3 : 4;
+                const unsigned b = c - 261;  // extra bits: (c - 260) - 1
+                d = (1u << b) + static_cast<uint32_t>(acc >> (64 - b));
+                take(b);
+                base = 2 + (d > 255) + (d > 8191);
             }
-            dcpr_oldnum = static_cast<int16_t>((dcpr_oldnum + 1) & 3);
-            dcpr_olddist[dcpr_oldnum] = d;
+            num = (num + 1) & 3;
+            hist[num] = d;
         }
-        const uint32_t le = fast_lg[peek(maxwd_mn)];
-        skip(static_cast<int>(le >> 16));
-        const int len = static_cast<int>(le & 0xFFFF) + base;
-        // copystr, inline.
+        refill();
+        const int len = static_cast<int>(lookup(fast_lg)) + base;
         left -= len;
-        uint32_t src = (dpos - (d + 1)) & dican;
-        if (dpos < fast_end && src < fast_end) {
-            // 8-byte steps read exactly what the byte-wise copy reads when the
-            // source is ahead of the destination or 8 or more bytes behind it.
-            int l = len;
-            if (src > dpos || dpos - src >= 8) {
-                while (l >= 8) {
-                    uint64_t v;
-                    std::memcpy(&v, text + src, 8);
-                    std::memcpy(text + dpos, &v, 8);
-                    dpos += 8;
-                    src += 8;
-                    l -= 8;
-                }
-            }
-            while (l-- > 0) text[dpos++] = text[src++];
-            dpos &= dican;
-        } else {
-            for (int l = len; l > 0; l--) {
-                text[dpos] = text[src];
-                dpos = (dpos + 1) & dican;
-                src = (src + 1) & dican;
-            }
-        }
+        dpos = copy_match(text, dican, fast_end, dpos, d + 1, len);
     }
     store();
 }

@@ -34,6 +34,36 @@ void quicksort(int n);
 // sort_org[0]) in wd[] becomes 1. Returns 1, or 0 when the widths do not fit.
 // Table entries behind the last filled one are left as they were.
 int makecode(unsigned maxwd, unsigned size1_t, uint8_t* wd, uint16_t* code);
+// makecode's layout, handing each run of entries to fill(first, count,
+// symbol) instead of writing them; the symbol's width in wd[] is final when
+// its run is filled. Returns the number of entries filled, or -1 when the
+// widths do not fit.
+template <class Fill>
+int lay_out_code(unsigned maxwd, unsigned size1_t, uint8_t* wd, Fill&& fill) {
+    if (size1_t + 2 > sizeof sort_freq || maxwd > 15) return -1;
+    for (unsigned i = 0; i <= size1_t; i++) sort_freq[i] = wd[i];
+    if (size1_t > 0)
+        quicksort(static_cast<int>(size1_t));
+    else
+        sort_org[0] = 0;
+    sort_freq[size1_t + 1] = 0;
+    unsigned n = 0;
+    while (sort_freq[n]) n++;
+    if (n < 2) {
+        wd[sort_org[0]] = 1;
+        if (n == 0) n = 1;
+    }
+    const uint32_t full = 1u << maxwd;
+    uint32_t c = 0;
+    for (int i = static_cast<int>(n) - 1; i >= 0 && c < full; i--) {
+        if (sort_freq[i] > maxwd) return -1;
+        const uint32_t m = 1u << (maxwd - sort_freq[i]);
+        if (c + m > full) return -1;
+        fill(c, m, sort_org[i]);
+        c += m;
+    }
+    return static_cast<int>(c);
+}
 // The code each symbol gets from makecode's layout, for an encoder: the first
 // table index of symbol s, shifted down by (maxwd - wd[s]); the code is sent
 // most significant bit first. Symbols of width 0 (or without a table entry)
@@ -81,7 +111,9 @@ void dcpr_comm(int comm_size);
 void dcpr_reset();
 
 // Internals, exposed for tests.
-int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el);
+// With `fast`, also lays out the decoder's packed table (symbol << 8 | width)
+// beside `code`.
+int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el, uint32_t* fast = nullptr);
 int calc_dectabs();
 void decompress();
 void copystr(uint32_t d, int l);

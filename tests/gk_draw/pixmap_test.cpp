@@ -73,8 +73,8 @@ TEST_F(GkPixmap, DrawingUsesThePixmapsOwnHeight) {
     for (int y = 12; y < 30; ++y)
         for (int x = 0; x < 20; ++x) black += px(pm, x, y) != 0xFFFFFF;
     EXPECT_GT(black, 5) << "the text is drawn below y 12";
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 20; ++x) ASSERT_TRUE(px(pm, x, y) == 0xFFFFFF || y < 8) << "and not above it: " << x << "," << y;
+    for (int y = 8; y < 12; ++y)  // below the rectangle, above the text
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(px(pm, x, y), 0xFFFFFFu) << "and not above it: " << x << "," << y;
     c.snap();
     EXPECT_EQ(c.at(0, 0), c.fill) << "the window is untouched";
     gk_pixmap_destroy(pm);

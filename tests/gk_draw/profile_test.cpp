@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "gktest.h"
 #include "prf_store.h"
@@ -109,6 +111,26 @@ TEST(Profile, DefaultsTruncationListsAndRemoval) {
     EXPECT_EQ(query(HINI_USERPROFILE, "A", "K"), "(none)");
     EXPECT_TRUE(PrfCloseProfile(mine));
     EXPECT_EQ(query(mine, "A", "K"), "(0)") << "a closed handle reads nothing";
+}
+
+TEST(Profile, WritersOnSeveralThreadsLoseNothing) {
+    gktest::init();
+    constexpr int kThreads = 4, kEach = 15;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEach; ++i) {
+                std::string key = "T" + std::to_string(t) + "K" + std::to_string(i);
+                PrfWriteProfileString(HINI_USERPROFILE, "Threads", key.c_str(), key.c_str());
+            }
+        });
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kEach; ++i) {
+            std::string key = "T" + std::to_string(t) + "K" + std::to_string(i);
+            EXPECT_EQ(query(HINI_USERPROFILE, "Threads", key.c_str()), key);
+        }
+    PrfWriteProfileString(HINI_USERPROFILE, "Threads", nullptr, nullptr);
 }
 
 TEST(Profile, TheStoreReadsWhateverTheFileHolds) {

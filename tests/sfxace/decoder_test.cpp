@@ -216,6 +216,45 @@ TEST_F(Extractor, SourceBeforeTheDictionaryStartWrapsToItsEnd) {
     EXPECT_TRUE(testhost::errors.empty());
 }
 
+TEST_F(Extractor, MatchesLeaveTheBytesAfterThemForLaterMatches) {
+    // A match close behind its source, then one reaching almost a whole
+    // dictionary back, which reads the bytes just after the first match: they
+    // are still the dictionary's oldest (here its cleared start).
+    constexpr uint32_t dicsiz = 1u << 20;
+    struct Case {
+        const char* what;
+        std::vector<sym> symbols;
+    };
+    const Case cases[] = {
+        {"gap of 10", {lit('a'), lit('b'), lit('c'), lit('d'), lit('e'), lit('f'), lit('g'), lit('h'), lit('i'),
+                       lit('j'), match(10, 2), match(dicsiz - 1, 6)}},
+        {"gap of 1", {lit('z'), match(1, 3), match(dicsiz - 2, 5)}},
+        {"long match", {lit('p'), lit('q'), lit('r'), lit('s'), lit('t'), lit('u'), lit('v'), lit('w'),
+                        match(8, 21), match(dicsiz - 1, 9)}},
+    };
+    for (const Case& c : cases) {
+        // The bytes a copy one byte at a time gives, on a dictionary of zeros.
+        std::vector<char> dict(dicsiz, 0);
+        std::string expect;
+        uint32_t pos = 0;
+        for (const sym& s : c.symbols) {
+            if (s.kind == sym::literal) {
+                dict[pos++] = static_cast<char>(s.value);
+                expect += static_cast<char>(s.value);
+                continue;
+            }
+            for (int i = 0; i < s.len; i++, pos++) {
+                dict[pos] = dict[(pos - (s.value + 1)) & (dicsiz - 1)];
+                expect += dict[pos];
+            }
+        }
+        testhost::reset();
+        const run_result r = run_memory(archive({compressed("x", c.symbols, expect)}));
+        EXPECT_EQ(r.data, expect) << c.what;
+        EXPECT_TRUE(testhost::errors.empty()) << c.what;
+    }
+}
+
 TEST_F(Extractor, SolidArchiveCarriesTheDictionary) {
     entry first = compressed("one", {lit('s'), lit('o'), lit('l'), lit('i'), lit('d')}, "solid");
     // The second entry starts where the first stopped and copies from it.
