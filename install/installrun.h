@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine_deps.h"
+#include "gk.h"
 #include "os2def.h"
 #include "pmdef.h"
 #include "sfxace/host.h"
@@ -48,11 +49,3 @@ void format_status(char* text, size_t size, int k, int n, int count);
 
 }  // namespace install
 
-// Toolkit operations the run calls; the toolkit defines them.
-int gk_window_set_text(HWND window, const char* text);
-unsigned int gk_percent_query_range(HWND handle);
-void gk_percent_set_pos(HWND handle, unsigned int position);
-int gk_messagebox(const char* title, const char* format, ...);
-int gk_yesno(const char* title, const char* text);
-void gk_window_function(HWND window, void (*function)(void*), void* data);
-int gk_thread_new(void (*func)(void*), void* data, int stack);

@@ -83,6 +83,11 @@ std::string save_numbered_screenshot(const std::string& dir, std::string* error)
 
 inline constexpr int kFailureStatus = 97;
 
+// With the screenshot watcher running: waits (up to timeout_ms) until it has
+// taken its shot of every window shown so far. The driver calls it before it
+// acts, so that each window shown gets a shot of its own.
+void sync_screenshots(long timeout_ms);
+
 // True once the process is ending: waits give up quietly.
 bool stopping();
 

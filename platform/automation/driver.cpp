@@ -177,6 +177,7 @@ struct Runner {
     }
 
     void click_at(POINTL p, bool twice) {
+        sync_screenshots(timeout_ms);
         pm_input_mouse(p.x, p.y, WM_MOUSEMOVE);
         pm_input_mouse(p.x, p.y, WM_BUTTON1DOWN);
         pm_input_mouse(p.x, p.y, WM_BUTTON1UP);
@@ -188,6 +189,7 @@ struct Runner {
     }
 
     void press(const PmKey& k) {
+        sync_screenshots(timeout_ms);
         pm_input_char(k.fs, k.ch, k.vk, k.scan);
         pm_input_char((USHORT)(k.fs | KC_KEYUP | KC_PREVDOWN), k.ch, k.vk, k.scan);
     }
@@ -217,8 +219,10 @@ struct Runner {
     }
 
     bool do_screenshot(const std::string& file) {
-        // A picture shows the screen once it is done changing.
+        // A picture shows the screen once it is done changing, after the
+        // watcher's own shots, so that the numbers follow what happened.
         settle(timeout_ms);
+        sync_screenshots(timeout_ms);
         std::string err, path;
         if (file.empty()) {
             if (opts.screenshot_dir.empty()) {
@@ -360,6 +364,7 @@ bool Runner::close_window(const std::string& text) {
     }
     // A frame without a close button still closes the way its system menu
     // and Alt+F4 would close it.
+    sync_screenshots(timeout_ms);
     WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     settle();
     return true;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -21,6 +22,22 @@ namespace {
 
 std::atomic<int> g_shot_number{0};
 std::atomic<bool> g_stop{false};
+std::atomic<bool> g_watching{false};
+
+// What the watcher has seen and whether a shot is still to be taken; the
+// driver waits for it before acting, so that each window gets its own shot.
+std::mutex g_watch_lock;
+std::set<HWND> g_seen;
+bool g_pending = false;
+
+std::set<HWND> visible_toplevels() {
+    std::set<HWND> now;
+    HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
+    while (HWND h = WinGetNextWindow(e))
+        if (WinIsWindowVisible(h)) now.insert(h);
+    WinEndEnumWindows(e);
+    return now;
+}
 
 // Threads that end with the process: a still running one is told to stop
 // and joined before the screen and the window manager go away.
@@ -51,11 +68,7 @@ void watch(std::string dir) {
     std::chrono::steady_clock::time_point pending{};
     bool waiting = false;
     while (!g_stop) {
-        std::set<HWND> now;
-        HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
-        while (HWND h = WinGetNextWindow(e))
-            if (WinIsWindowVisible(h)) now.insert(h);
-        WinEndEnumWindows(e);
+        std::set<HWND> now = visible_toplevels();
         for (HWND h : now)
             if (!shown_before.count(h) && !waiting) {
                 waiting = true;
@@ -66,6 +79,11 @@ void watch(std::string dir) {
             std::string err;
             if (save_numbered_screenshot(dir, &err).empty()) std::fprintf(stderr, "%s\n", err.c_str());
             waiting = false;
+        }
+        {
+            std::lock_guard<std::mutex> g(g_watch_lock);
+            g_seen = shown_before;
+            g_pending = waiting;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -83,11 +101,29 @@ std::string save_numbered_screenshot(const std::string& dir, std::string* error)
 
 bool stopping() { return g_stop; }
 
+void sync_screenshots(long timeout_ms) {
+    if (!g_watching) return;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!g_stop && std::chrono::steady_clock::now() < end) {
+        std::set<HWND> now = visible_toplevels();
+        {
+            std::lock_guard<std::mutex> g(g_watch_lock);
+            bool all_seen = true;
+            for (HWND h : now) all_seen = all_seen && g_seen.count(h);
+            if (all_seen && !g_pending) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void start_from_env() {
     const char* script = std::getenv("OS2EMU_AUTOMATE");
     const char* shots = std::getenv("OS2EMU_SCREENSHOTS");
     std::string dir = shots ? shots : "";
-    if (!dir.empty()) threads().watcher = std::thread(watch, dir);
+    if (!dir.empty()) {
+        g_watching = true;
+        threads().watcher = std::thread(watch, dir);
+    }
     if (!script || !*script) return;
     std::ifstream in(script, std::ios::binary);
     if (!in) give_up(std::string("cannot read the script ") + script + ": " + std::strerror(errno) + "\n");

@@ -222,11 +222,18 @@ TEST_F(Vlpack, BuildsAndListsAnInstaller) {
                              "package 1: Base, 4 entries, "})
         EXPECT_NE(list.find(line), std::string::npos) << line << " in\n" << list;
 
-    // Without --stub the install program next to vlpack is used; here there is none.
+    // Without --stub the install program next to vlpack is used.
     log = run(vlpack + " " + (tmp / "pkg/sample.ini").string() + " -o " + out + ".2", status);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(log.find("bin\\install not found"), std::string::npos) << log;
-    EXPECT_FALSE(fs::exists(out + ".2"));
+    EXPECT_EQ(status, 0) << log;
+    {
+        std::ifstream installer(std::string(VELTRA_BINARY_DIR) + "/bin/install", std::ios::binary);
+        Bytes program((std::istreambuf_iterator<char>(installer)), {});
+        std::ifstream built(out + ".2", std::ios::binary);
+        Bytes image((std::istreambuf_iterator<char>(built)), {});
+        ASSERT_FALSE(program.empty());
+        ASSERT_GT(image.size(), program.size());
+        EXPECT_TRUE(std::equal(program.begin(), program.end(), image.begin())) << "the install program comes first";
+    }
     // A refused description leaves no output behind.
     write("pkg/bad.ini", header("title = a~b\n") + package(0, "S", "support"));
     log = run(vlpack + " " + (tmp / "pkg/bad.ini").string() + " --stub " + stub + " -o " + out + ".3", status);
