@@ -207,7 +207,7 @@ TEST(GkThreads, EventsPostWaitAndTimeOut) {
 namespace {
 
 int count_tick(void* data) {
-    ++*(int*)data;
+    ++*(std::atomic<int>*)data;
     return 1;
 }
 
@@ -217,16 +217,17 @@ TEST(GkLoops, MainServesTimersUntilQuitThenEndsTheQueue) {
     EXPECT_EXIT(
         {
             init();
-            static int ticks = 0;
+            static std::atomic<int> ticks = 0;
             gk_timer_connect(1, (void*)count_tick, &ticks);
+            // Quit once the loop has served a few ticks, however slow the machine.
             std::thread quitter([] {
-                DosSleep(30);
+                for (int waited = 0; ticks < 3 && waited < 10000; waited += 5) DosSleep(5);
                 WinPostQueueMsg(gkhmq, WM_QUIT, 0, 0);
             });
             gk_main();
             quitter.join();
             bool queue_gone = !WinPostQueueMsg(gkhmq, WM_NULL, 0, 0);
-            std::exit(ticks > 0 && queue_gone && _gktid == gk_thread_id() ? 0 : 1);
+            std::exit(ticks >= 3 && queue_gone && _gktid == gk_thread_id() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
