@@ -267,17 +267,6 @@ inline uint32_t copy_fast_end(uint32_t dicsiz) { return dicsiz - maxcode - copy_
     return dpos;
 }
 
-// Words pos and pos + 1 of the input as one 64-bit window, word pos on top.
-inline uint64_t word_pair(const uint32_t* w) {
-    if constexpr (std::endian::native == std::endian::little) {
-        uint64_t v;
-        std::memcpy(&v, w, sizeof v);
-        return std::rotl(v, 32);
-    } else {
-        return static_cast<uint64_t>(w[0]) << 32 | w[1];
-    }
-}
-
 // The rare steps of the symbol loop, kept out of line so that the loop's
 // state stays in registers.
 [[gnu::noinline, gnu::cold]] void refill_at_end(unsigned& next) {
