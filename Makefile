@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
-CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
+CTEST_FLAGS ?= --output-on-failure --timeout 300 -j $(JOBS)
 
 .PHONY: demo test setup build build-asan
 
