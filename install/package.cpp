@@ -89,21 +89,25 @@ int checktext(const char* text, const char* buffer, int buflen) {
 }
 
 long findtext(const char* text) {
-    char window[512];
+    // The installer's own image comes first and is large; it is read in big
+    // blocks, each starting with the last bytes of the one before so that a
+    // text across the seam is seen whole. As with the 512-byte windows, a
+    // text counts only with at least one byte of the file behind it.
+    const size_t l = std::strlen(text);
+    std::vector<char> block(size_t(256) * 1024 + l);
     std::fseek(self, 0, SEEK_SET);
-    int valid = static_cast<int>(std::fread(window, 1, 512, self));
-    int hit = checktext(text, window, valid);
-    if (hit >= 0) return hit;
     long base = 0;
-    while (!std::feof(self) && !std::ferror(self)) {
-        std::memmove(window, window + 256, 256);
-        const int got = static_cast<int>(std::fread(window + 256, 1, 256, self));
-        valid = 256 + got;
-        base += 256;
-        hit = checktext(text, window, valid);
-        if (hit >= 0) return base + hit;
+    size_t kept = 0;
+    while (true) {
+        const size_t got = std::fread(block.data() + kept, 1, block.size() - kept, self);
+        if (got == 0) return -1;
+        const size_t valid = kept + got;
+        if (const void* hit = memmem(block.data(), valid - 1, text, l))
+            return base + static_cast<long>(static_cast<const char*>(hit) - block.data());
+        kept = l < valid ? l : valid;
+        std::memmove(block.data(), block.data() + valid - kept, kept);
+        base += static_cast<long>(valid - kept);
     }
-    return -1;
 }
 
 int loadheader() {
@@ -209,7 +213,7 @@ int acelseek(int64_t offset, int whence) {
     if (!self) return 0;
     if (whence == 0)
         std::fseek(self, static_cast<long>(aceoffset + offset), SEEK_SET);
-    else if (whence == 1)
+    else if (whence == 1 && offset != 0)  // standing still would drop what the stream has read ahead
         std::fseek(self, static_cast<long>(offset), SEEK_CUR);
     return 0;
 }

@@ -75,8 +75,8 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULO
     int flags = O_CLOEXEC | (access == OPEN_ACCESS_READONLY ? O_RDONLY
                              : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY
                                                                : O_RDWR);
-    struct ::stat st;
-    bool exists = ::stat(r.host.c_str(), &st) == 0;
+    const struct ::stat& st = r.st;
+    bool exists = r.exists();
     if (exists && S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
     if (exists && if_exists == 0) return ERROR_OPEN_FAILED;
     if (!exists && if_new == 0) return ERROR_OPEN_FAILED;

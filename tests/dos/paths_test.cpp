@@ -1,5 +1,8 @@
 // Drive letters, current directories and the mapping of OS/2 paths.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -7,6 +10,7 @@
 
 #include "bsedos.h"
 #include "emu_fixture.h"
+#include "os2crt.h"
 
 namespace {
 
@@ -87,6 +91,75 @@ TEST_F(PathTest, NamesDifferingOnlyInCase) {
         ASSERT_EQ(os2emu::host_path(c.os2, host), c.rc);
         EXPECT_EQ(host, root_ + "/" + c.host);
     }
+}
+
+TEST_F(PathTest, KeptListingsFollowEveryChange) {
+    // A name not found as written is looked for in the directory's kept
+    // listing; whoever changes the directory, the next lookup sees it.
+    const std::string dir = drive('C') + "/Apps/Editor";
+    auto map = [](const char* os2) {
+        std::string host;
+        EXPECT_EQ(os2emu::host_path(os2, host), NO_ERROR) << os2;
+        return host;
+    };
+    EXPECT_EQ(map("C:\\Apps\\Editor\\NEW.TXT"), dir + "/NEW.TXT");
+    const size_t kept = os2emu::kept_listings();
+    if (kept == 0) GTEST_SKIP() << "this host keeps no directory listings";
+
+    // This process creates, renames and removes entries.
+    int fd = crt::open("C:\\Apps\\Editor\\made.txt", O_WRONLY | O_CREAT, 0666);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(map("C:\\Apps\\Editor\\MADE.TXT"), dir + "/made.txt");
+    ASSERT_EQ(crt::mkdir("C:\\Apps\\Editor\\Sub"), 0);
+    EXPECT_EQ(map("C:\\APPS\\EDITOR\\SUB\\x"), dir + "/Sub/x");
+    ASSERT_EQ(crt::rename("C:\\Apps\\Editor\\made.txt", "C:\\Apps\\Editor\\Moved.txt"), 0);
+    EXPECT_EQ(map("C:\\Apps\\Editor\\MADE.TXT"), dir + "/MADE.TXT");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\moved.TXT"), dir + "/Moved.txt");
+    ASSERT_EQ(crt::remove("C:\\Apps\\Editor\\Moved.txt"), 0);
+    EXPECT_EQ(map("C:\\Apps\\Editor\\moved.TXT"), dir + "/moved.TXT");
+
+    // The host changes it behind the process's back.
+    make_file(dir + "/Host.Txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\HOST.TXT"), dir + "/Host.Txt");
+    std::filesystem::rename(dir + "/Host.Txt", dir + "/host2.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\HOST.TXT"), dir + "/HOST.TXT");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\HOST2.TXT"), dir + "/host2.txt");
+    std::filesystem::remove(dir + "/host2.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\HOST2.TXT"), dir + "/HOST2.TXT");
+    // A smaller spelling arriving beside the one found takes over.
+    make_file(dir + "/readme.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\README.Txt"), dir + "/readme.TXT");
+    make_file(dir + "/README.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\README.Txt"), dir + "/README.txt");
+
+    // Another directory in the same place, made on the host, is listed anew,
+    // as is a directory moved away and one moved in.
+    std::filesystem::remove_all(dir + "/Sub");
+    make_file(dir + "/Sub/Inner.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\SUB\\INNER.TXT"), dir + "/Sub/Inner.txt");
+    std::filesystem::rename(dir + "/Sub", drive('C') + "/Apps/Gone");
+    make_file(drive('C') + "/Apps/Other/Inner.TXT");
+    std::filesystem::rename(drive('C') + "/Apps/Other", dir + "/Sub");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\SUB\\INNER.TXT"), dir + "/Sub/Inner.TXT");
+    EXPECT_EQ(map("C:\\Apps\\GONE\\INNER.TXT"), drive('C') + "/Apps/Gone/Inner.txt");
+
+    // A child made by fork keeps its own view and leaves the parent's alone.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        make_file(dir + "/Child.txt");
+        std::string host;
+        bool ok = os2emu::host_path("C:\\Apps\\Editor\\CHILD.TXT", host) == NO_ERROR && host == dir + "/Child.txt";
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(map("C:\\Apps\\Editor\\CHILD.TXT"), dir + "/Child.txt");
+    std::filesystem::remove(dir + "/Child.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\CHILD.TXT"), dir + "/CHILD.TXT");
+    EXPECT_GE(os2emu::kept_listings(), kept);
 }
 
 TEST_F(PathTest, RefusesOverlongAndEmbeddedNul) {

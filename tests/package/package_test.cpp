@@ -157,6 +157,17 @@ TEST_F(Package, FindtextSeesEveryPositionOnce) {
     write_exe(std::string(3000, '.'));
     open_self();
     EXPECT_EQ(install::findtext("MARKER"), -1);
+    // Across the seams of the large blocks a big image is read in; the first
+    // of several; a text needs a byte of the file behind it.
+    const size_t big = 3 * 256 * 1024 + 100;
+    for (size_t at : {256ul * 1024 - 3, 256ul * 1024 + 3, 512ul * 1024 + 5, big - 7, big - 6}) {
+        std::string file(big, '.');
+        file.replace(at, 6, "MARKER");
+        if (at < big - 100) file.replace(big - 50, 6, "MARKER");
+        write_exe(file);
+        open_self();
+        EXPECT_EQ(install::findtext("MARKER"), at == big - 6 ? -1 : static_cast<long>(at)) << at;
+    }
 }
 
 TEST_F(Package, ArchiveMarkerFields) {
