@@ -30,6 +30,12 @@ protected:
         ASSERT_TRUE(WinPopupMenu(HWND_DESKTOP, host, menu, 300, 400, 0, fs));
         pump();
     }
+    // The centre of an item (menu coordinates); a separator has id 0.
+    POINTL centre(USHORT id, HWND m = 0) {
+        RECTL r{};
+        EXPECT_TRUE(LONGFROMMR(WinSendMsg(m ? m : menu, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), MPFROMP(&r))));
+        return POINTL{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+    }
     std::vector<USHORT> commands() {
         std::vector<USHORT> v;
         for (auto& n : notes())
@@ -65,8 +71,12 @@ TEST_F(Menu, AClickOnAnItemCommandsTheOwnerAndEndsTheMenu) {
     WinQueryWindowPos(menu, &swp);
     EXPECT_EQ(swp.x, 300);
     EXPECT_EQ(swp.y + swp.cy, 400) << "the top-left corner at the point";
-    // Items from the top: Copy (20), separator (6), Select All (20), Off (20).
-    click(menu, 10, swp.cy - 20 - 6 - 10);
+    // Items from the top: Copy, separator, Select All, Off.
+    POINTL copy = centre(1002), sep = centre(0), all = centre(1005), off = centre(1009);
+    EXPECT_GT(copy.y, sep.y);
+    EXPECT_GT(sep.y, all.y);
+    EXPECT_GT(all.y, off.y);
+    click(menu, all.x, all.y);
     EXPECT_FALSE(WinIsWindowVisible(menu));
     EXPECT_EQ(commands(), (std::vector<USHORT>{1005}));
     EXPECT_EQ(ends(), 1);
@@ -75,8 +85,8 @@ TEST_F(Menu, AClickOnAnItemCommandsTheOwnerAndEndsTheMenu) {
     // The separator and a disabled item are no choice; a press outside ends it.
     notes().clear();
     popup();
-    click(menu, 10, swp.cy - 20 - 3);
-    click(menu, 10, 5);
+    click(menu, sep.x, sep.y);
+    click(menu, off.x, off.y);
     EXPECT_TRUE(WinIsWindowVisible(menu));
     mouse(menu, -50, -50, WM_BUTTON1DOWN);
     EXPECT_FALSE(WinIsWindowVisible(menu));
