@@ -776,6 +776,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
 // Messages of frames and statics that the toolkit sends.
 inline constexpr ULONG WM_SETBORDERSIZE = 0x0044;
 inline constexpr ULONG WM_SETICON = 0x0047;
+inline constexpr ULONG WM_QUERYICON = 0x0048;
 inline constexpr ULONG SM_SETHANDLE = 0x0100;
 inline constexpr ULONG SM_QUERYHANDLE = 0x0101;
 

@@ -13,6 +13,7 @@ namespace {
 
 struct FrameData : CtlData {
     ULONG fcf = 0;
+    HPOINTER icon = 0;      // WM_SETICON
     int buttons = 0;        // buttons in the min/max control
     HWND titlebar = 0;      // stays known when the toolkit reparents it
     std::vector<HWND> hidden_by_minimize;
@@ -27,6 +28,11 @@ struct ButtonData : CtlData {
 
 struct TitleData : CtlData {
     bool hilite = false;
+};
+
+// The bitmap or icon of an SS_BITMAP / SS_ICON static (SM_SETHANDLE).
+struct StaticData : CtlData {
+    ULONG handle = 0;
 };
 
 template <class T>
@@ -176,6 +182,18 @@ MRESULT button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT static_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_HITTEST) return MRFROMLONG(HT_TRANSPARENT);
+    if (msg == SM_SETHANDLE || msg == SM_QUERYHANDLE) {
+        if (msg == SM_SETHANDLE) attach<StaticData>(hwnd);
+        auto& s = state();
+        Lock lk(s.m);
+        auto* d = ctl_of<StaticData>(hwnd);
+        if (!d) return 0;
+        ULONG old = d->handle;
+        if (msg == SM_QUERYHANDLE) return MRFROMLONG(old);
+        d->handle = LONGFROMMP(mp1);
+        if (Window* w = find_live(hwnd); w && visible_on_screen(w)) invalidate_all(w, false);
+        return MRFROMLONG(old);
+    }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -456,6 +474,15 @@ MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         if (wp && (wp->fsStatus & WPM_TEXT) && title) WinSetWindowText(title, wp->pszText);
         return MRFROMLONG(TRUE);
+    }
+    case WM_SETICON:
+    case WM_QUERYICON: {
+        auto& s = state();
+        Lock lk(s.m);
+        auto* fd = ctl_of<FrameData>(hwnd);
+        if (!fd) return 0;
+        if (msg == WM_SETICON) fd->icon = LONGFROMMP(mp1);
+        return MRFROMLONG(msg == WM_SETICON ? TRUE : fd->icon);
     }
     case WM_MINMAXFRAME: {
         if (HWND c = client()) WinSendMsg(c, WM_MINMAXFRAME, mp1, mp2);
