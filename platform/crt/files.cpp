@@ -54,7 +54,11 @@ FILE* fopen(const char* path, const char* mode) {
     std::string m;
     for (const char* p = mode; *p; ++p)
         if (*p != 't') m += *p;
-    return std::fopen(r.host.c_str(), m.c_str());
+    const bool adding = (mode[0] == 'w' || mode[0] == 'a') && !r.exists();
+    os2emu::detail::DirChange change(r);
+    FILE* f = std::fopen(r.host.c_str(), m.c_str());
+    if (f && adding) change.done(true);
+    return f;
 }
 
 int open(const char* path, int flags, int mode) {
@@ -65,19 +69,29 @@ int open(const char* path, int flags, int mode) {
         errno = EACCES;
         return -1;
     }
-    return ::open(r.host.c_str(), flags, mode);
+    const bool adding = creating && !r.exists();
+    os2emu::detail::DirChange change(r);
+    int fd = ::open(r.host.c_str(), flags, mode);
+    if (fd >= 0 && adding) change.done(true);
+    return fd;
 }
 
 int mkdir(const char* path, unsigned mode) {
     os2emu::detail::Resolved r;
     if (!map(path, r, true)) return -1;
-    return ::mkdir(r.host.c_str(), mode_t(mode));
+    os2emu::detail::DirChange change(r);
+    int rc = ::mkdir(r.host.c_str(), mode_t(mode));
+    if (rc == 0) change.done(true);
+    return rc;
 }
 
 int rmdir(const char* path) {
     os2emu::detail::Resolved r;
     if (!map(path, r)) return -1;
-    return ::rmdir(r.host.c_str());
+    os2emu::detail::DirChange change(r);
+    int rc = ::rmdir(r.host.c_str());
+    if (rc == 0) change.done(false);
+    return rc;
 }
 
 int remove(const char* path) {
@@ -92,7 +106,10 @@ int remove(const char* path) {
         errno = EACCES;
         return -1;
     }
-    return ::unlink(r.host.c_str());
+    os2emu::detail::DirChange change(r);
+    int rc = ::unlink(r.host.c_str());
+    if (rc == 0) change.done(false);
+    return rc;
 }
 
 int rename(const char* from, const char* to) {

@@ -293,6 +293,7 @@ APIRET resolve(std::string_view path, Resolved& out) {
     // first asked for the whole path as it stands. When that exists, every
     // component exists as written, and exact spellings win.
     std::string host = join_host(folder, comps, comps.size());
+    out.has_parent_st = false;
     probe(host, out);
     bool found = out.stat_errno == 0 && (!comps.empty() || S_ISDIR(out.st.st_mode));
     if (!found) {
@@ -315,6 +316,10 @@ APIRET resolve(std::string_view path, Resolved& out) {
         for (; k < comps.size(); ++k) {
             std::string& c = comps[k];
             if (scanning) {
+                if (k + 1 == comps.size()) {
+                    out.has_parent_st = true;
+                    out.parent_st = dir_st;
+                }
                 std::string m = find_entry(host, dir_st, c);
                 if (m.empty()) {
                     scanning = false;
@@ -413,7 +418,7 @@ void reload_settings() {
     detail::forget_listings();
 }
 
-size_t kept_listings() { return detail::kept_listings(); }
+ListingCounts listing_counts() { return detail::listing_counts(); }
 
 }  // namespace os2emu
 

@@ -46,9 +46,13 @@ bool ensure_system(bool force = false);
 // the boot drive at its root.
 void reload_settings();
 
-// Directory listings the path mapper keeps (it follows every change to
-// them); lets a test see that a lookup was answered from one.
-size_t kept_listings();
+// Directory listings the path mapper keeps for names given in another case,
+// and how often it has read one since the process started; lets a test see
+// that a lookup was answered from a kept listing.
+struct ListingCounts {
+    size_t kept, reads;
+};
+ListingCounts listing_counts();
 
 // Threads waiting on an event or mutex semaphore (handle as LHANDLE), -1 for
 // an unknown handle. Lets a test line waiters up before it releases them.

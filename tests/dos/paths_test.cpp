@@ -102,22 +102,35 @@ TEST_F(PathTest, KeptListingsFollowEveryChange) {
         EXPECT_EQ(os2emu::host_path(os2, host), NO_ERROR) << os2;
         return host;
     };
+    auto reads = [] { return os2emu::listing_counts().reads; };
     EXPECT_EQ(map("C:\\Apps\\Editor\\NEW.TXT"), dir + "/NEW.TXT");
-    const size_t kept = os2emu::kept_listings();
-    if (kept == 0) GTEST_SKIP() << "this host keeps no directory listings";
+    EXPECT_GE(os2emu::listing_counts().kept, 1u);
 
-    // This process creates, renames and removes entries.
-    int fd = crt::open("C:\\Apps\\Editor\\made.txt", O_WRONLY | O_CREAT, 0666);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    EXPECT_EQ(map("C:\\Apps\\Editor\\MADE.TXT"), dir + "/made.txt");
+    // What this process creates, renames and removes: filling a directory
+    // does not make it be read again for every new name.
+    const size_t before = reads();
+    for (int i = 0; i < 20; ++i) {
+        std::string name = "C:\\Apps\\Editor\\made" + std::to_string(i) + ".txt";
+        int fd = crt::open(name.c_str(), O_WRONLY | O_CREAT, 0666);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
     ASSERT_EQ(crt::mkdir("C:\\Apps\\Editor\\Sub"), 0);
+    FILE* f = crt::fopen("C:\\Apps\\Editor\\Stream.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ASSERT_EQ(crt::remove("C:\\Apps\\Editor\\made0.txt"), 0);
+    EXPECT_EQ(map("C:\\Apps\\Editor\\MADE7.TXT"), dir + "/made7.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\MADE0.TXT"), dir + "/MADE0.TXT");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\SUB"), dir + "/Sub");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\STREAM.TXT"), dir + "/Stream.txt");
+    EXPECT_EQ(reads() - before, 0u);
     EXPECT_EQ(map("C:\\APPS\\EDITOR\\SUB\\x"), dir + "/Sub/x");
-    ASSERT_EQ(crt::rename("C:\\Apps\\Editor\\made.txt", "C:\\Apps\\Editor\\Moved.txt"), 0);
-    EXPECT_EQ(map("C:\\Apps\\Editor\\MADE.TXT"), dir + "/MADE.TXT");
+    ASSERT_EQ(crt::rename("C:\\Apps\\Editor\\made1.txt", "C:\\Apps\\Editor\\Moved.txt"), 0);
+    EXPECT_EQ(map("C:\\Apps\\Editor\\MADE1.TXT"), dir + "/MADE1.TXT");
     EXPECT_EQ(map("C:\\Apps\\Editor\\moved.TXT"), dir + "/Moved.txt");
-    ASSERT_EQ(crt::remove("C:\\Apps\\Editor\\Moved.txt"), 0);
-    EXPECT_EQ(map("C:\\Apps\\Editor\\moved.TXT"), dir + "/moved.TXT");
+    ASSERT_EQ(crt::rmdir("C:\\Apps\\Editor\\Sub"), 0);
+    EXPECT_EQ(map("C:\\Apps\\Editor\\SUB"), dir + "/SUB");
 
     // The host changes it behind the process's back.
     make_file(dir + "/Host.Txt");
@@ -132,10 +145,13 @@ TEST_F(PathTest, KeptListingsFollowEveryChange) {
     EXPECT_EQ(map("C:\\Apps\\Editor\\README.Txt"), dir + "/readme.TXT");
     make_file(dir + "/README.txt");
     EXPECT_EQ(map("C:\\Apps\\Editor\\README.Txt"), dir + "/README.txt");
+    // A change the host makes right after one of this process's own.
+    ASSERT_EQ(crt::mkdir("C:\\Apps\\Editor\\Own"), 0);
+    make_file(dir + "/Theirs.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\THEIRS.TXT"), dir + "/Theirs.txt");
 
     // Another directory in the same place, made on the host, is listed anew,
     // as is a directory moved away and one moved in.
-    std::filesystem::remove_all(dir + "/Sub");
     make_file(dir + "/Sub/Inner.txt");
     EXPECT_EQ(map("C:\\Apps\\Editor\\SUB\\INNER.TXT"), dir + "/Sub/Inner.txt");
     std::filesystem::rename(dir + "/Sub", drive('C') + "/Apps/Gone");
@@ -144,7 +160,7 @@ TEST_F(PathTest, KeptListingsFollowEveryChange) {
     EXPECT_EQ(map("C:\\Apps\\Editor\\SUB\\INNER.TXT"), dir + "/Sub/Inner.TXT");
     EXPECT_EQ(map("C:\\Apps\\GONE\\INNER.TXT"), drive('C') + "/Apps/Gone/Inner.txt");
 
-    // A child made by fork keeps its own view and leaves the parent's alone.
+    // A child made by fork has its own copy; what either changes, the other sees.
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -159,7 +175,6 @@ TEST_F(PathTest, KeptListingsFollowEveryChange) {
     EXPECT_EQ(map("C:\\Apps\\Editor\\CHILD.TXT"), dir + "/Child.txt");
     std::filesystem::remove(dir + "/Child.txt");
     EXPECT_EQ(map("C:\\Apps\\Editor\\CHILD.TXT"), dir + "/CHILD.TXT");
-    EXPECT_GE(os2emu::kept_listings(), kept);
 }
 
 TEST_F(PathTest, RefusesOverlongAndEmbeddedNul) {
