@@ -170,6 +170,31 @@ TEST_F(Package, FindtextSeesEveryPositionOnce) {
     }
 }
 
+TEST_F(Package, FindtextOfTextsThatBeginAlike) {
+    // Later searches may start where the common beginning was first seen,
+    // but only in the same file: a rewritten one is searched afresh.
+    std::string file(6000, '.');
+    file.replace(1000, 8, "MARKER-B");
+    file.replace(3000, 8, "MARKER-A");
+    file.replace(5000, 8, "MARKER-B");
+    write_exe(file);
+    open_self();
+    EXPECT_EQ(install::findtext("MARKER-A"), 3000);
+    EXPECT_EQ(install::findtext("MARKER-B"), 1000);
+    EXPECT_EQ(install::findtext("MARKER-C"), -1);
+    EXPECT_EQ(install::findtext("MARKER-A"), 3000);
+    std::string moved(6000, '.');
+    moved.replace(200, 8, "MARKER-A");
+    moved.replace(4000, 8, "MARKER-B");
+    write_exe(moved);  // same size
+    open_self();
+    EXPECT_EQ(install::findtext("MARKER-B"), 4000);
+    EXPECT_EQ(install::findtext("MARKER-A"), 200);
+    write_exe(std::string(6000, '.'));
+    open_self();
+    EXPECT_EQ(install::findtext("MARKER-A"), -1);
+}
+
 TEST_F(Package, ArchiveMarkerFields) {
     const std::pair<const char*, int> cases[] = {{"14-900~", 900}, {"14-900-x~", 900}};
     for (const auto& [fields, size] : cases) {
