@@ -10,12 +10,11 @@
 #include <map>
 
 #include "ctlint.h"
+#include "paint.h"
 
 namespace pm {
 
 namespace {
-
-constexpr LONG kCharWidth = 7;
 
 struct Node {
     PRECORDCORE parent = nullptr;
@@ -171,7 +170,8 @@ void show_record(HWND hwnd, CnrData* d, PRECORDCORE r) {
     }
 }
 
-LONG text_width(const char* t) { return t ? (LONG)std::strlen(t) * kCharWidth : 0; }
+// A text's width in the container's font.
+LONG text_width(HWND hwnd, const char* t) { return t && *t ? paint::caret_positions(hwnd, t).back() : 0; }
 
 // The text a view shows of a record, which a search looks at.
 const char* view_text(PRECORDCORE r, ULONG view) {
@@ -458,7 +458,7 @@ MRESULT container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (v[i].first != q->pRecord) continue;
             LONG top = -(LONG)i * row_height(d);
             LONG left = tree(d) ? v[i].second * d->info.cxTreeIndent + 16 : 0;
-            LONG width = text_width(record_text(d, q->pRecord));
+            LONG width = text_width(hwnd, record_text(d, q->pRecord));
             if (q->fsExtent & CMA_ICON) width = d->info.slBitmapOrIcon.cx;
             *rc = RECTL{left, top - row_height(d), left + width, top};
             return MRFROMLONG(TRUE);
