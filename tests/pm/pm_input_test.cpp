@@ -240,6 +240,21 @@ TEST(PmMessageBox, EnterPressesTheDefaultButtonAndTheOwnerIsDisabledMeanwhile) {
     WinDestroyWindow(owner);
 }
 
+TEST(PmMessageBox, GoesWithItsOwnerAndEndsWithoutAnAnswer) {
+    WinRegisterClass(hab(), "in.rec", rec_proc, 0, 8);
+    HWND owner = WinCreateWindow(HWND_DESKTOP, "in.rec", "", WS_VISIBLE, 0, 0, 50, 50, 0, HWND_TOP, 0, nullptr, nullptr);
+    HWND gone = 0;
+    std::thread user = answer("Orphan", [&](HWND box) {
+        gone = box;
+        WinDestroyWindow(owner);
+        if (WinIsWindow(0, box)) pm_input_char(KC_VIRTUALKEY, 0, VK_ESC);  // a box left behind is closed
+    });
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, owner, "text", "Orphan", 0, MB_YESNO), (ULONG)MBID_ERROR);
+    user.join();
+    EXPECT_FALSE(WinIsWindow(hab(), gone));
+    EXPECT_FALSE(WinIsWindow(hab(), owner));
+}
+
 TEST(PmMessageBox, HeadlessScreenAlsoWritesTitleAndTextToStderr) {
     hab();
     setenv("OS2EMU_DISPLAY", "headless", 1);
