@@ -8,6 +8,7 @@
 #include "bsedos.h"
 #include "host.h"
 #include "os2crt.h"
+#include "unace.h"
 
 namespace sfxace {
 
@@ -98,6 +99,8 @@ int ovr_delete(const char* n) {
 
 int create_dest_file(const char* file, int a) {
     const bool exists = crt::access(file, 0) == 0;
+    // It may be a file this loop has just written and not yet closed and dated.
+    if (exists) settle_files();
     check_ext_dir(file);
     if (f_err) return -1;
 
