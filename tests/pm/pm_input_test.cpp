@@ -173,6 +173,47 @@ TEST_F(PmInput, KeysGoToTheFocusAndUnhandledOnesClimbToTheOwner) {
     EXPECT_TRUE(SHORT1FROMMP(chars[0].mp1) & KC_SHIFT);
 }
 
+TEST_F(PmInput, ContextMenuRequestsGoToThePointerOrFocusWindowAndClimbToTheOwner) {
+    // The right button over `left` (at 100 + 30, 100 + 40 on the screen).
+    for (ULONG msg : {WM_BUTTON2DOWN, WM_BUTTON2UP}) pm_input_mouse(130, 140, msg);
+    pump();
+    auto cm = take(WM_CONTEXTMENU);
+    ASSERT_EQ(cm.size(), 2u) << "left did not take it, so its owner got it";
+    EXPECT_EQ(cm[0].hwnd, left);
+    EXPECT_EQ(SHORT1FROMMP(cm[0].mp1), 30);
+    EXPECT_EQ(SHORT2FROMMP(cm[0].mp1), 40);
+    EXPECT_EQ(SHORT1FROMMP(cm[0].mp2), FALSE) << "from the pointer";
+    EXPECT_EQ(cm[1].hwnd, top);
+    EXPECT_EQ(SHORT1FROMMP(cm[1].mp1), 30) << "in the owner's coordinates";
+    // Over `right` the position is its own.
+    for (ULONG msg : {WM_BUTTON2DOWN, WM_BUTTON2UP}) pm_input_mouse(150 + 100, 110, msg);
+    pump();
+    cm = take(WM_CONTEXTMENU);
+    ASSERT_EQ(cm.size(), 2u);
+    EXPECT_EQ(cm[0].hwnd, right);
+    EXPECT_EQ(SHORT1FROMMP(cm[0].mp1), 50);
+    EXPECT_EQ(SHORT1FROMMP(cm[1].mp1), 150);
+
+    // Shift+F10 asks the focus window, from the keyboard; the key itself
+    // goes no further.
+    WinSetFocus(HWND_DESKTOP, right);
+    take(0);
+    pm_input_char(KC_VIRTUALKEY | KC_SHIFT, 0, VK_F10);
+    pm_input_char(KC_VIRTUALKEY | KC_SHIFT | KC_KEYUP, 0, VK_F10);
+    pump();
+    {
+        std::lock_guard<std::mutex> lk(g_m);
+        int chars_at_top = 0;
+        for (auto& x : g_seen) chars_at_top += x.msg == WM_CHAR && x.hwnd == top;
+        EXPECT_EQ(chars_at_top, 0);
+    }
+    cm = take(WM_CONTEXTMENU);
+    ASSERT_EQ(cm.size(), 2u);
+    EXPECT_EQ(cm[0].hwnd, right);
+    EXPECT_EQ(SHORT1FROMMP(cm[0].mp2), TRUE) << "from the keyboard";
+    EXPECT_EQ(cm[1].hwnd, top);
+}
+
 TEST_F(PmInput, InputForAnotherThreadsWindowIsReadByThatThread) {
     Worker w;
     HWND theirs = 0;
