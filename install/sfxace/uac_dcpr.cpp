@@ -80,6 +80,13 @@ inline uint32_t word_rd(int i) { return load_be32(in_stream() + 4 * i); }
 void words_from_file(unsigned at, int count, const uint8_t* delivered) {
     uint8_t* const s = in_stream() + at;
     int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // Both words' bytes reversed: all eight reversed, the halves swapped back.
+        uint64_t v;
+        std::memcpy(&v, delivered + i, sizeof v);
+        v = std::rotl(__builtin_bswap64(v), 32);
+        std::memcpy(s + i, &v, sizeof v);
+    }
     for (; i + 4 <= count; i += 4) {
         uint32_t v;
         std::memcpy(&v, delivered + i, sizeof v);
