@@ -760,6 +760,16 @@ BOOL WinDestroyPointer(HPOINTER hptr);
 HPOINTER WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy);
 BOOL WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
 HPOINTER WinQueryPointer(HWND hwndDesktop);
+// Draws an icon or pointer with its lower-left corner at (x, y).
+inline constexpr ULONG DP_NORMAL = 0x0000;
+inline constexpr ULONG DP_HALFTONED = 0x0001;
+inline constexpr ULONG DP_INVERTED = 0x0002;
+inline constexpr ULONG DP_MINI = 0x0004;
+BOOL WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG fs);
+// The icon a file shows: a folder, a program or a plain file. Released with
+// WinFreeFileIcon.
+HPOINTER WinLoadFileIcon(PCSZ pszFileName, BOOL fPrivate);
+BOOL WinFreeFileIcon(HPOINTER hptr);
 BOOL WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
 BOOL WinSetPointerPos(HWND hwndDesktop, LONG x, LONG y);
 

@@ -4,6 +4,7 @@
 #include "paint.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "gpi_window.h"
@@ -208,8 +209,33 @@ void paint_static(HPS hps, HWND h, const RECTL& r, ULONG style) {
     case SS_HALFTONEFRAME: frame_rect(hps, r, sys(SYSCLR_SHADOW)); return;
     case SS_BKGNDFRAME: frame_rect(hps, r, face(h)); return;
     case SS_ICON:
-    case SS_SYSICON:
-    case SS_BITMAP: fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(h)); return;
+    case SS_SYSICON: {
+        fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(h));
+        ULONG icon = LONGFROMMR(WinSendMsg(h, SM_QUERYHANDLE, 0, 0));
+        if (kind == SS_SYSICON && !icon) {
+            std::string t = text_of(h);
+            if (t.size() > 1 && t[0] == '#') icon = WinQuerySysPointer(HWND_DESKTOP, std::atol(t.c_str() + 1), FALSE);
+        }
+        LONG size = WinQuerySysValue(HWND_DESKTOP, SV_CXICON);
+        if (icon)
+            WinDrawPointer(hps, (r.xLeft + r.xRight - size) / 2, (r.yBottom + r.yTop - size) / 2, icon,
+                           WinIsWindowEnabled(h) ? DP_NORMAL : DP_HALFTONED);
+        return;
+    }
+    case SS_BITMAP: {
+        fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(h));
+        HBITMAP hbm = LONGFROMMR(WinSendMsg(h, SM_QUERYHANDLE, 0, 0));
+        BITMAPINFOHEADER bi{};
+        bi.cbFix = sizeof bi;
+        // A picture larger than the window keeps its top-left part in view.
+        if (hbm && GpiQueryBitmapParameters(hbm, &bi)) {
+            LONG w = bi.cx, ht = bi.cy;
+            POINTL at{r.xLeft + std::max<LONG>((r.xRight - r.xLeft - w) / 2, 0),
+                      r.yTop - ht - std::max<LONG>((r.yTop - r.yBottom - ht) / 2, 0)};
+            WinDrawBitmap(hps, hbm, nullptr, &at, 0, 0, WinIsWindowEnabled(h) ? DBM_NORMAL : DBM_HALFTONE);
+        }
+        return;
+    }
     default: break;
     }
     fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(h));

@@ -2,6 +2,7 @@
 // message boxes are made of: frame "#1", button "#3", menu "#4", static "#5",
 // title bar "#9". Further classes join the table in register_system_classes.
 #include <algorithm>
+#include <cstdlib>
 
 #include "ctlint.h"
 #include "paint.h"
@@ -174,8 +175,43 @@ MRESULT button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 // ---- Static, title bar, menu ---------------------------------------------
 
+// Icon and bitmap statics hold the handle of what they show.
+struct StaticData : CtlData {
+    ULONG handle = 0;
+};
+
 MRESULT static_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_HITTEST) return MRFROMLONG(HT_TRANSPARENT);
+    auto& s = state();
+    switch (msg) {
+    case WM_HITTEST: return MRFROMLONG(HT_TRANSPARENT);
+    case WM_CREATE: {
+        attach<StaticData>(hwnd);
+        // An icon static named "#n" shows icon resource n of the program.
+        auto* cs = (PCREATESTRUCT)PVOIDFROMMP(mp2);
+        if (cs && (cs->flStyle & 0x7F) == SS_ICON && cs->pszText && cs->pszText[0] == '#') {
+            HPOINTER icon = WinLoadPointer(HWND_DESKTOP, 0, (ULONG)std::strtoul(cs->pszText + 1, nullptr, 10));
+            Lock lk(s.m);
+            if (auto* d = ctl_of<StaticData>(hwnd)) d->handle = icon;
+        }
+        return 0;
+    }
+    case SM_SETHANDLE: {
+        {
+            Lock lk(s.m);
+            auto* d = ctl_of<StaticData>(hwnd);
+            if (!d) return 0;
+            d->handle = LONGFROMMP(mp1);
+        }
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return MRFROMLONG(TRUE);
+    }
+    case SM_QUERYHANDLE: {
+        Lock lk(s.m);
+        auto* d = ctl_of<StaticData>(hwnd);
+        return MRFROMLONG(d ? d->handle : 0);
+    }
+    default: break;
+    }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
