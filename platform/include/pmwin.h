@@ -1103,8 +1103,9 @@ inline constexpr ULONG CV_FLOW = 0x00000010;
 inline constexpr ULONG CV_MINI = 0x00000020;
 inline constexpr ULONG CV_TREE = 0x00000040;
 inline constexpr ULONG CA_CONTAINERTITLE = 0x00000200;
-inline constexpr ULONG CA_TITLESEPARATOR = 0x00004000;
-inline constexpr ULONG CA_DETAILSVIEWTITLES = 0x00010000;
+inline constexpr ULONG CA_TITLESEPARATOR = 0x00000400;
+inline constexpr ULONG CA_OWNERDRAW = 0x00004000;
+inline constexpr ULONG CA_DETAILSVIEWTITLES = 0x00008000;
 inline constexpr ULONG CA_TREELINE = 0x00400000;
 
 // Record attributes (flRecordAttr) and emphasis.

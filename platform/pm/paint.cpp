@@ -18,10 +18,11 @@ LONG sys(LONG sysclr) {
     return v < 0 ? 0 : v;
 }
 
-LONG color(HWND hwnd, ULONG pp_rgb, ULONG pp_index, LONG sysclr) {
+LONG color(HWND hwnd, ULONG pp_rgb, ULONG pp_index, LONG sysclr, bool inherit) {
     ULONG id = 0;
     LONG v = 0;
-    if (WinQueryPresParam(hwnd, pp_rgb, pp_index, &id, sizeof v, &v, QPF_ID2COLORINDEX) == sizeof v) {
+    ULONG how = QPF_ID2COLORINDEX | (inherit ? 0u : (ULONG)QPF_NOINHERIT);
+    if (WinQueryPresParam(hwnd, pp_rgb, pp_index, &id, sizeof v, &v, how) == sizeof v) {
         if (id == pp_rgb) return v & 0xFFFFFF;
         if (id == pp_index) {
             if (v < CLR_FALSE) return sys(v);
@@ -367,6 +368,7 @@ void paint_mle(HPS hps, HWND h, const RECTL& r);  // paint_controls.cpp
 void paint_slider(HPS hps, HWND h, const RECTL& r);
 void paint_scrollbar(HPS hps, HWND h, const RECTL& r);
 void paint_notebook(HPS hps, HWND h, const RECTL& r);
+void paint_container(HPS hps, HWND h, const RECTL& r);  // paint_container.cpp
 void paint_arrows_beside_entry(HPS hps, HWND h, const RECTL& r, bool spin);
 
 void paint_window(HWND hwnd) {
@@ -392,6 +394,7 @@ void paint_window(HWND hwnd) {
     else if (cls == "#10") paint_mle(hps, hwnd, r);
     else if (cls == "#38") paint_slider(hps, hwnd, r);
     else if (cls == "#40") paint_notebook(hps, hwnd, r);
+    else if (cls == "#37") paint_container(hps, hwnd, r);
     else fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(hwnd));
     WinEndPaint(hps);
 }
