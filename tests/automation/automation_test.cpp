@@ -213,6 +213,26 @@ TEST_F(ProbeTest, MessageBoxIsSearchedBeforeTheDialogBehindIt) {
     }
 }
 
+TEST_F(ProbeTest, SelectChoosesInComboBoxesTreesAndDetailViews) {
+    // The combo box drops down and closes again; a tree record inside
+    // collapsed parents is reached through their expand markers; one out of
+    // sight is scrolled to; a detail view's record is found by its column text.
+    struct Case {
+        const char* lines;
+        const char* want;
+    } cases[] = {
+        {"select \"Gamma\"\nselect \"Leaf\"\nselect \"README.TXT\"\n",
+         "combo=Gamma list=hidden tree=Leaf details=README.TXT\n"},
+        {"select \"beta\"\nselect \"Far Below\"\nselect \"startup\"\n",
+         "combo=Beta list=hidden tree=Far Below details=STARTUP.CMD\n"},
+    };
+    for (auto& c : cases) {
+        Outcome r = run(std::string("wait \"Probe Lists\"\n") + c.lines + "click \"OK\"\n", "lists");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string("name= remember=0 choice=none\n") + c.want) << c.lines;
+    }
+}
+
 TEST_F(ProbeTest, UnmetLineEndsWithStatus97AndTheTree) {
     struct Case {
         const char* script;
