@@ -39,8 +39,9 @@ size_t section_size(const uint8_t* tail, size_t size) {
     return bytes + kTrailer;
 }
 
-bool parse(const uint8_t* data, size_t size, std::vector<Entry>& out, std::string* error) {
-    out.clear();
+bool parse(const uint8_t* data, size_t size, std::vector<Entry>& result, std::string* error) {
+    result.clear();
+    std::vector<Entry> out;
     if (size < kTrailer || std::memcmp(data + size - kTrailer, kMagic, sizeof kMagic) != 0) return true;
     const uint8_t* t = data + size - kTrailer;
     uint32_t count = get32(t + 8), bytes = get32(t + 12);
@@ -59,10 +60,8 @@ bool parse(const uint8_t* data, size_t size, std::vector<Entry>& out, std::strin
         p += len, left -= len;
         out.push_back(std::move(e));
     }
-    if (left != 0) {
-        out.clear();
-        return fail(error, "resource table holds more than its entries");
-    }
+    if (left != 0) return fail(error, "resource table holds more than its entries");
+    result = std::move(out);
     return true;
 }
 

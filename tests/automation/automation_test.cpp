@@ -268,6 +268,18 @@ TEST_F(ProbeTest, ScreenshotsOfShownWindowsAndOnRequest) {
     for (const char* f : {"dialog.png", "0001.png", "0002.png", "0003.png"})
         EXPECT_TRUE(fs::exists(dir_ / "shots" / f)) << f;
     expect_like_reference(dir_ / "shots" / "dialog.png", "probe_dialog.png");
+    // The question's sign stands left of its text.
+    expect_like_reference(dir_ / "shots" / "0003.png", "probe_msgbox.png");
+    display::Image box;
+    ASSERT_TRUE(display::load_png((dir_ / "shots" / "0003.png").string(), box));
+    int green = 0;
+    for (int y = 350; y < 400; ++y)
+        for (int x = 400; x < 460; ++x) {
+            uint32_t p = box.at(x, y);
+            int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            green += g > b + 0x10 && g > r + 0x40;
+        }
+    EXPECT_GT(green, 400) << "the question sign";
 }
 
 TEST_F(ProbeTest, EveryKindOfControlLooksAsItsReference) {

@@ -261,7 +261,6 @@ TEST(PaintContainer, DetailViewShowsHeadingsColumnsSplitBarAndSelection) {
     EXPECT_GT(ink_in(img, c.o.x + 153, c.row_y(1, header) - 6, c.o.x + 220, c.row_y(1, header) + 6), 10)
         << "the name column moved behind the bar";
     WinDestroyPointer(folder);
-    display::save_png(img, "/tmp/s2t/detail.png");
 }
 
 TEST(PaintContainer, TreeIndentsChildrenWithMarkersAndLines) {
@@ -298,7 +297,63 @@ TEST(PaintContainer, TreeIndentsChildrenWithMarkersAndLines) {
     int dots = 0;
     for (LONG y = c.row_y(1) - 8; y < c.row_y(1) + 8; ++y) dots += pel(img, mx, y) == 0x808080u;
     EXPECT_GT(dots, 3);
-    display::save_png(img, "/tmp/s2t/tree.png");
+}
+
+}  // namespace
+
+namespace {
+
+bool yellowish(uint32_t p) { return (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) > 0x90 && (p & 0xFF) < 0x80; }
+
+int count_in(const display::Image& img, LONG x0, LONG y0, LONG x1, LONG y1, bool (*want)(uint32_t)) {
+    int n = 0;
+    for (LONG y = y0; y < y1; ++y)
+        for (LONG x = x0; x < x1; ++x) n += want(pel(img, x, y));
+    return n;
+}
+
+TEST(PaintIcons, PointersStaticsAndFileIcons) {
+    hab();
+    Dialog d("Icons", 600, 50);
+    WinSetWindowPos(d.frame, 0, 0, 0, 300, 200, SWP_SIZE);
+    HPOINTER folder = WinLoadPointer(HWND_DESKTOP, 0, 3810);
+    ASSERT_NE(folder, 0u);
+    EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, 0, 4321), 0u) << "no such resource";
+    HWND icon = d.add(WC_STATIC, "", SS_ICON, 10, 10, 40, 40);
+    WinSendMsg(icon, SM_SETHANDLE, MPFROMLONG(folder), 0);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(icon, SM_QUERYHANDLE, 0, 0)), (LONG)folder);
+    pump();
+    POINTL o{0, 0};
+    WinMapWindowPoints(d.client, HWND_DESKTOP, &o, 1);
+    display::Image img = display::compose_screen();
+    // The static centres the 32-pel icon; its clear corners show the face.
+    EXPECT_GT(count_in(img, o.x + 14, o.y + 14, o.x + 46, o.y + 46, yellowish), 300);
+    EXPECT_EQ(pel(img, o.x + 14, o.y + 45), 0xCCCCCCu);
+
+    // Drawn by hand: a mini icon stays within 16 pels, a halftoned one leaves every other pel.
+    HPS hps = WinGetPS(d.client);
+    ASSERT_TRUE(WinDrawPointer(hps, 100, 10, folder, DP_MINI));
+    ASSERT_TRUE(WinDrawPointer(hps, 140, 10, folder, DP_HALFTONED));
+    EXPECT_FALSE(WinDrawPointer(hps, 0, 0, 0x12345, DP_NORMAL));
+    // File icons: a folder for a directory, a page for a file.
+    HPOINTER dir = WinLoadFileIcon("Z:\\tmp", FALSE), page = WinLoadFileIcon("Z:\\bin\\sh", FALSE);
+    EXPECT_EQ(WinLoadFileIcon("Z:\\no\\such\\thing", FALSE), 0u);
+    ASSERT_NE(dir, 0u);
+    ASSERT_NE(page, 0u);
+    WinDrawPointer(hps, 180, 10, dir, DP_NORMAL);
+    WinDrawPointer(hps, 220, 10, page, DP_NORMAL);
+    WinReleasePS(hps);
+    img = display::compose_screen();
+    EXPECT_GT(count_in(img, o.x + 100, o.y + 10, o.x + 116, o.y + 26, yellowish), 80);
+    EXPECT_EQ(count_in(img, o.x + 116, o.y + 10, o.x + 136, o.y + 50, yellowish), 0);
+    int half = count_in(img, o.x + 140, o.y + 10, o.x + 172, o.y + 42, yellowish);
+    EXPECT_GT(half, 150);
+    EXPECT_LT(half, 320);
+    EXPECT_GT(count_in(img, o.x + 180, o.y + 10, o.x + 212, o.y + 42, yellowish), 300);
+    EXPECT_GT(count_in(img, o.x + 220, o.y + 10, o.x + 252, o.y + 42, [](uint32_t p) { return p == 0xFFFFFFu; }), 200);
+    EXPECT_TRUE(WinFreeFileIcon(dir));
+    EXPECT_TRUE(WinFreeFileIcon(page));
+    EXPECT_TRUE(WinDestroyPointer(folder));
 }
 
 }  // namespace
