@@ -233,6 +233,34 @@ TEST_F(ProbeTest, SelectChoosesInComboBoxesTreesAndDetailViews) {
     }
 }
 
+TEST_F(ProbeTest, FileDialogChoosesByListsAndByName) {
+    fs::create_directories(dir_ / "root/C/APPS/SUB");
+    for (const char* f : {"readme.txt", "notes.txt", "setup.exe"}) std::ofstream(dir_ / "root/C/APPS" / f) << f;
+    struct Case {
+        const char* lines;
+        const char* want;
+    } cases[] = {
+        {"screenshot dialog.png\nselect \"notes.txt\"\nclick \"Open\"\n", "result=ok file=C:\\APPS\\notes.txt"},
+        // The name field starts with the filter selected: typing replaces it.
+        {"type \"SUB\\\\new.dat\"\nkey Enter\n", "result=ok file=C:\\APPS\\SUB\\new.dat"},
+        {"select \"..\"\nkey Enter\nselect \"APPS\"\nkey Enter\nselect \"readme.txt\"\nclick \"Open\"\n",
+         "result=ok file=C:\\APPS\\readme.txt"},
+        // A name with wildcards is the new filter.
+        {"type \"*.exe\"\nkey Enter\nselect \"setup.exe\"\nclick \"Open\"\n", "result=ok file=C:\\APPS\\setup.exe"},
+        {"click \"Cancel\"\n", "result=cancel file="},
+        {"key Escape\n", "result=cancel file="},
+    };
+    for (auto& c : cases) {
+        Outcome r = run(std::string("wait \"Probe Open\"\n") + c.lines, "filedlg 'C:\\APPS\\*.txt'", true);
+        ASSERT_EQ(r.status, 0) << c.lines << r.err;
+        EXPECT_EQ(r.out, std::string("shown=yes ") + c.want + "\n") << c.lines;
+    }
+    expect_like_reference(dir_ / "shots" / "dialog.png", "probe_filedlg.png");
+    // Files outside the filter are not offered.
+    Outcome r = run("wait \"Probe Open\"\ntimeout 1\nselect \"setup.exe\"\n", "filedlg 'C:\\APPS\\*.txt'");
+    EXPECT_EQ(r.status, automation::kFailureStatus);
+}
+
 TEST_F(ProbeTest, UnmetLineEndsWithStatus97AndTheTree) {
     struct Case {
         const char* script;

@@ -193,6 +193,21 @@ int main(int argc, char** argv) {
     }
     WinShowWindow(frame, TRUE);
     WinSetFocus(HWND_DESKTOP, g_field);
+    if (argc > 2 && std::strcmp(argv[1], "filedlg") == 0) {
+        // The file dialog over the dialog, starting at the name given.
+        FILEDLG fd{};
+        fd.cbSize = sizeof fd;
+        fd.fl = FDS_CENTER | (argc > 3 ? FDS_SAVEAS_DIALOG : FDS_OPEN_DIALOG);
+        fd.pszTitle = (PSZ) "Probe Open";
+        fd.pszOKButton = (PSZ) "Open";
+        std::snprintf(fd.szFullFile, sizeof fd.szFullFile, "%s", argv[2]);
+        HWND shown = WinFileDlg(HWND_DESKTOP, frame, &fd);
+        std::printf("shown=%s result=%s file=%s\n", shown ? "yes" : "no",
+                    fd.lReturn == DID_OK ? "ok" : fd.lReturn == DID_CANCEL ? "cancel" : "other",
+                    fd.lReturn == DID_OK ? fd.szFullFile : "");
+        std::fflush(stdout);
+        return 0;
+    }
     QMSG m;
     while (WinGetMsg(hab, &m, 0, 0, 0)) WinDispatchMsg(hab, &m);
     WinDestroyWindow(frame);
