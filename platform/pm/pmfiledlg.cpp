@@ -7,11 +7,12 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+#include <dirent.h>
+
 #include "bsedos.h"
-#include "os2crt.h"
+#include "os2emu.h"
 #include "pmint.h"
 
 using namespace pm;
@@ -67,8 +68,21 @@ bool matches(const std::string& pattern, const std::string& name) {
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 bool is_dir(const std::string& path) {
-    struct ::stat st {};
-    return crt::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    FILESTATUS3 fs{};
+    return DosQueryPathInfo(path.c_str(), FIL_STANDARD, &fs, sizeof fs) == NO_ERROR && (fs.attrFile & FILE_DIRECTORY);
+}
+
+// The names in an OS/2 directory, as the host keeps them.
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> out;
+    std::string host;
+    if (os2emu::host_path(dir.c_str(), host) != NO_ERROR) return out;
+    if (::DIR* h = ::opendir(host.c_str())) {
+        while (::dirent* e = ::readdir(h))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) out.push_back(e->d_name);
+        ::closedir(h);
+    }
+    return out;
 }
 
 std::string join(const std::string& dir, const std::string& name) {
@@ -136,14 +150,7 @@ bool by_name(const std::string& a, const std::string& b) { return upper(a) < upp
 void show_dir(FileDlg* d, const std::string& dir) {
     d->dir = dir;
     std::vector<std::string> subdirs, names;
-    if (crt::DIR* h = crt::opendir(dir.c_str())) {
-        while (crt::dirent* e = crt::readdir(h)) {
-            std::string n = e->d_name;
-            if (n == "." || n == "..") continue;
-            (is_dir(join(dir, n)) ? subdirs : names).push_back(n);
-        }
-        crt::closedir(h);
-    }
+    for (const std::string& n : names_in(dir)) (is_dir(join(dir, n)) ? subdirs : names).push_back(n);
     std::sort(subdirs.begin(), subdirs.end(), by_name);
     std::sort(names.begin(), names.end(), by_name);
     if (dir.size() > 3) subdirs.insert(subdirs.begin(), "..");
