@@ -158,7 +158,27 @@ void paint_button(HPS hps, HWND h, const RECTL& r, ULONG style) {
             down ? sunken(hps, in, 1) : raised(hps, in, 2);
         }
         RECTL tr{r.xLeft + 3 + down, r.yBottom + 3 - down, r.xRight - 3 + down, r.yTop - 3 - down};
-        text(hps, t, tr, fg, DT_CENTER | DT_VCENTER | DT_MNEMONIC | half);
+        if ((style & (BS_BITMAP | BS_ICON)) && t.size() > 1 && t[0] == '#') {
+            // "#n" names the program's bitmap (or icon) n, shown in the middle.
+            ULONG id = (ULONG)std::strtoul(t.c_str() + 1, nullptr, 10);
+            LONG cx = (tr.xLeft + tr.xRight) / 2, cy = (tr.yBottom + tr.yTop) / 2;
+            if (style & BS_BITMAP) {
+                if (HBITMAP hbm = GpiLoadBitmap(hps, 0, id, 0, 0)) {
+                    BITMAPINFOHEADER bi{};
+                    bi.cbFix = sizeof bi;
+                    GpiQueryBitmapParameters(hbm, &bi);
+                    POINTL at{cx - bi.cx / 2, cy - bi.cy / 2};
+                    WinDrawBitmap(hps, hbm, nullptr, &at, 0, 0, enabled ? DBM_NORMAL : DBM_HALFTONE);
+                    GpiDeleteBitmap(hbm);
+                }
+            } else if (HPOINTER icon = WinLoadPointer(HWND_DESKTOP, 0, id)) {
+                LONG side = WinQuerySysValue(HWND_DESKTOP, SV_CXICON);
+                WinDrawPointer(hps, cx - side / 2, cy - side / 2, icon, enabled ? DP_NORMAL : DP_HALFTONED);
+                WinDestroyPointer(icon);
+            }
+        } else {
+            text(hps, t, tr, fg, DT_CENTER | DT_VCENTER | DT_MNEMONIC | half);
+        }
         if (focus) dotted(hps, RECTL{r.xLeft + 4, r.yBottom + 4, r.xRight - 4, r.yTop - 4}, sys(SYSCLR_WINDOWTEXT));
         return;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display.h"
+#include "gpi_window.h"
 #include "pmgpi.h"
 #include "pmscreen.h"
 #include "pmwin.h"
@@ -425,6 +426,20 @@ TEST(PaintIcons, PointersStaticsAndFileIcons) {
     EXPECT_TRUE(WinFreeFileIcon(dir));
     EXPECT_TRUE(WinFreeFileIcon(page));
     EXPECT_TRUE(WinDestroyPointer(folder));
+
+    // A bitmap button shows the program's bitmap its text names, halftoned while disabled.
+    gpi_add_bitmap_resource(NULLHANDLE, 4711, display::Image(12, 10, 0xEE0000));
+    HWND pic = d.add(WC_BUTTON, "#4711", BS_PUSHBUTTON | BS_BITMAP, 60, 60, 40, 30);
+    pump();
+    POINTL b{0, 0};
+    WinMapWindowPoints(pic, HWND_DESKTOP, &b, 1);
+    auto red = [](uint32_t p) { return p == 0xEE0000u; };
+    img = display::compose_screen();
+    EXPECT_EQ(count_in(img, b.x, b.y, b.x + 40, b.y + 30, red), 120);
+    WinEnableWindow(pic, FALSE);
+    pump();
+    img = display::compose_screen();
+    EXPECT_EQ(count_in(img, b.x, b.y, b.x + 40, b.y + 30, red), 60);
 }
 
 }  // namespace
