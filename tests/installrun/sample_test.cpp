@@ -28,6 +28,9 @@
 #include "startup.h"
 #include "support.h"
 #include "wpstore.h"
+#include "display.h"
+#include "pmscreen.h"
+#include "pmwin.h"
 
 using namespace install;
 namespace fs = std::filesystem;
@@ -95,11 +98,14 @@ protected:
         return ids;
     }
 
+    // The package as the build packs it: the folder, with the uninstaller
+    // and the program in Base; loaded as start-up loads it.
+    void build_sample();
+
     std::string tmp, root;
 };
 
-TEST_F(SamplePackageTest, InstallsEverythingAndTheUninstallObjectRemovesIt) {
-    // The package as the build packs it: the folder, with the uninstaller in Base.
+void SamplePackageTest::build_sample() {
     const std::string stage = tmp + "/stage";
     fs::copy(std::string(VELTRA_SOURCE_DIR) + "/packages/sample", stage, fs::copy_options::recursive);
     fs::remove(stage + "/CMakeLists.txt");
@@ -121,6 +127,10 @@ TEST_F(SamplePackageTest, InstallsEverythingAndTheUninstallObjectRemovesIt) {
     EXPECT_STREQ(INSTALLER_APPLICATION, "Sample Tool");
     ASSERT_EQ(INSTALLER_PACKAGE_COUNT, 4);
     ASSERT_TRUE(setpath(installdir, INSTALLER_PATH));
+}
+
+TEST_F(SamplePackageTest, InstallsEverythingAndTheUninstallObjectRemovesIt) {
+    ASSERT_NO_FATAL_FAILURE(build_sample());
 
     // Every page the pages name is in the support package.
     for (const char* page : {"welcome.cmd", "license.cmd", "agree.cmd", "directory.cmd", "dirnext.cmd",
@@ -187,3 +197,56 @@ TEST_F(SamplePackageTest, InstallsEverythingAndTheUninstallObjectRemovesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pels of the screen inside a window (its border left out) that are darker
+// than any face or background colour: drawn text.
+int text_pels(HWND window) {
+    SWP swp{};
+    WinQueryWindowPos(window, &swp);
+    POINTL corner{0, 0};
+    WinMapWindowPoints(window, HWND_DESKTOP, &corner, 1);
+    display::Image screen = display::compose_screen();
+    int dark = 0;
+    for (LONG y = corner.y + 3; y < corner.y + swp.cy - 3; ++y)
+        for (LONG x = corner.x + 3; x < corner.x + swp.cx - 3; ++x) {
+            int row = screen.height - 1 - int(y);
+            if (!screen.contains(int(x), row)) continue;
+            uint32_t p = screen.at(int(x), row);
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x60) ++dark;
+        }
+    return dark;
+}
+
+}  // namespace
+
+TEST_F(SamplePackageTest, LicencePageShowsTheLicenceInItsViewer) {
+    ASSERT_NO_FATAL_FAILURE(build_sample());
+    char* licence = grabimage("license.txt", nullptr, 0);
+    ASSERT_NE(licence, nullptr);
+    const std::string text = licence;
+    free(licence);
+
+    // The page before, whose place the licence page takes.
+    mainhwnd = gk_window_new(HWND_DESKTOP, "Sample Tool Setup", GK_FCF_TITLEBAR);
+    gk_window_set_pos_size(mainhwnd, 24, 168, 500, 340);
+    gk_window_show(mainhwnd);
+    rexx_run("license.cmd");  // on the GUI thread, as start-up runs the first page
+    HWND viewer = 0;
+    ASSERT_TRUE(guiworld::serve_until([&] {
+        HWND page = automation::find_window("Sample Tool Setup - Licence", true);
+        if (page) viewer = WinWindowFromID(WinWindowFromID(WinWindowFromID(page, FID_CLIENT), 0), 102);
+        return viewer != 0 && WinIsWindowVisible(viewer);
+    })) << automation::dump_tree();
+    guiworld::serve_until([] { return pm_screen_settled(); }, 5);
+
+    // The text arrives in the editor whole, with its line ends...
+    char got[4096] = "";
+    WinQueryWindowText(viewer, sizeof got, got);
+    EXPECT_EQ(got, text);
+    // ...the editor shows it from the first line...
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(viewer, MLM_QUERYFIRSTCHAR, 0, 0)), 0);
+    // ...and paints it.
+    EXPECT_GT(text_pels(viewer), 200) << "the licence viewer shows no text";
+}
