@@ -111,12 +111,21 @@ void put_bar(unsigned position) {
 }
 
 bool serve_until(const std::function<bool()>& done, int seconds) {
+    // What is waiting first; then the thread waits in WinGetMsg, as in the
+    // installer's main loop, so that the screen counts as settled while it
+    // waits (the scripted user waits for that after each action). A timer
+    // wakes it to look at `done` again.
+    QMSG qmsg;
+    while (WinPeekMsg(gkhab, &qmsg, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(gkhab, &qmsg);
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        gk_main_sleep(5);
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
+    ULONG timer = WinStartTimer(gkhab, 0, 0, 20);
+    bool met = done();
+    while (!met && std::chrono::steady_clock::now() < end && WinGetMsg(gkhab, &qmsg, 0, 0, 0)) {
+        WinDispatchMsg(gkhab, &qmsg);
+        met = done();
     }
+    WinStopTimer(gkhab, 0, timer);
+    return met;
 }
 
 bool run_install(int seconds) {
