@@ -15,10 +15,10 @@
 #include "gui_world.h"
 #include "installrun.h"
 #include "os2emu.h"
-#include "pack.h"
 #include "package.h"
 #include "pmwin.h"
 #include "rexx.h"
+#include "support_package.h"
 
 namespace fs = std::filesystem;
 using guiworld::quoted;
@@ -52,14 +52,7 @@ protected:
         fs::remove_all(base);
     }
 
-    void script(const std::string& name, const std::string& text) {
-        std::string crlf;
-        for (char c : text) {
-            if (c == '\n') crlf += '\r';
-            crlf += c;
-        }
-        std::ofstream(base / "C" / "PKG" / "support" / name, std::ios::binary) << crlf;
-    }
+    void script(const std::string& name, const std::string& text) { rexxtest::write_support_file(base, name, text); }
 
     // Packs the support folder and `installable` of Base, Docs and Extras
     // behind a small stand-in image as C:\SETUP.EXE and loads its header.
@@ -71,19 +64,7 @@ protected:
         const char* dirs[] = {"base", "docs", "extras"};
         for (int k = 0; k < installable; ++k)
             description += "[package " + std::to_string(k + 1) + "]\nname = " + names[k] + "\nfiles = " + dirs[k] + "\n";
-        vlpack::Description d;
-        ASSERT_EQ(vlpack::parse_description_text(description, "test.vlp", "C:\\PKG", d), "");
-        std::vector<uint8_t> stub(4096, 0x90);
-        vlpack::Built built;
-        ASSERT_EQ(vlpack::build(d, stub, built), "");
-        std::ofstream(base / "C" / "SETUP.EXE", std::ios::binary)
-            .write(reinterpret_cast<const char*>(built.bytes.data()), static_cast<std::streamsize>(built.bytes.size()));
-        install::selfname = "C:\\SETUP.EXE";
-        install::self = std::fopen((base / "C" / "SETUP.EXE").c_str(), "rb");
-        ASSERT_NE(install::self, nullptr);
-        ASSERT_EQ(install::loadheader(), 1);
-        std::fclose(install::self);
-        install::self = nullptr;
+        ASSERT_EQ(rexxtest::build_installer(base, description), "");
     }
 
     // Starts `name` on a script thread, as a button would, and serves the
