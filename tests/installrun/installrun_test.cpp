@@ -336,6 +336,7 @@ TEST_F(InstallRunTest, ProgressIsTheShareOfFilesHandledScaledToTheBar) {
         {5, 0, 0, 100, {}},  // a package without files leaves the bar alone
         {5, 8, 1, 100, {}},  // support files are not progress
         {5, 8, 0, 0, {}},    // a bar without range
+        {-3, 8, 0, 100, {0}},  // deleting after a failure, past the last package's files
     };
     for (const Case& c : cases) {
         guiworld::destroy_main_window();
