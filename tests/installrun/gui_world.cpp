@@ -163,6 +163,8 @@ scripted_user::scripted_user(std::vector<std::string> lines) {
         automation::Options opts;
         opts.timeout_ms = 10000;
         ok_ = automation::run_script(parsed, opts, &failure);
+        // As the scripted user of an unattended run reports it.
+        if (!ok_) failure += "Windows:\n" + automation::dump_tree();
     });
 }
 

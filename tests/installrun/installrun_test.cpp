@@ -150,6 +150,9 @@ protected:
         std::vector<std::string> lines{"timeout 20"};
         for (const auto& [question, button] : questions) {
             lines.push_back("expect " + quoted(question));
+            // A click on a window that has only just appeared may be lost
+            // (seen under load); a person takes a moment to read it, too.
+            lines.push_back("sleep 250");
             lines.push_back("click " + quoted(button));
         }
         return lines;

@@ -146,9 +146,9 @@ TEST_F(SamplePackageTest, InstallsEverythingAndTheUninstallObjectRemovesIt) {
     guiworld::make_main_window(100);
     {
         guiworld::scripted_user user({"timeout 20", "expect \"Do you wish to make icons on your desktop?\"",
-                                      "click \"Yes\"",
+                                      "sleep 250", "click \"Yes\"",
                                       "expect \"Do you wish to add the required entries to your system?\"",
-                                      "click \"Yes\""});
+                                      "sleep 250", "click \"Yes\""});
         ASSERT_TRUE(guiworld::run_install()) << "the run did not end";
         EXPECT_TRUE(user.finish()) << user.failure;
     }

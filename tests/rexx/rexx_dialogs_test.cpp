@@ -129,13 +129,13 @@ TEST_F(RexxDialogsTest, ViewfileShowsTheSupportFileUntilItsOkButton) {
     // A user closes the empty one with its Ok, which leaves the other open,
     // then reads that and presses its Ok.
     {
-        guiworld::scripted_user user({"timeout 10", "wait \"nothere.txt\"", "click \"Ok\""});
+        guiworld::scripted_user user({"timeout 10", "wait \"nothere.txt\"", "sleep 250", "click \"Ok\""});
         ASSERT_TRUE(guiworld::serve_until([&] { return !WinIsWindow(0, empty); }, 15)) << automation::dump_tree();
         EXPECT_TRUE(user.finish()) << user.failure;
     }
     EXPECT_TRUE(WinIsWindow(0, viewer));
     {
-        guiworld::scripted_user user({"timeout 10", "wait \"readme.txt\"", "expect \"Read me first\"", "click \"Ok\""});
+        guiworld::scripted_user user({"timeout 10", "wait \"readme.txt\"", "expect \"Read me first\"", "sleep 250", "click \"Ok\""});
         ASSERT_TRUE(guiworld::serve_until([&] { return !WinIsWindow(0, viewer); }, 15)) << automation::dump_tree();
         EXPECT_TRUE(user.finish()) << user.failure;
     }
@@ -158,13 +158,13 @@ TEST_F(RexxDialogsTest, PackagesAsksWithTheDialogAndKeepsTheChoice) {
         {"one line, Ok", {"select \"Docs\"", "click \"Ok\""}, {1, 0, 1}, {0, 1, 0}, "1", false},
         {"Select All, Select None, Ok",
          {"click \"Select All\"", "click \"Select None\"", "click \"Ok\"", "expect \"No packages selected\"",
-          "click \"OK\""},
+          "sleep 250", "click \"OK\""},
          {1, 1, 0},
          {0, 0, 0},
          "0",
          true},
         {"Select All, Cancel", {"click \"Select All\"", "click \"Cancel\"", "expect \"No packages selected\"",
-                                "click \"OK\""},
+                                "sleep 250", "click \"OK\""},
          {0, 1, 1}, {0, 1, 1}, "0", true},
     };
     for (const Case& c : cases) {
@@ -178,7 +178,7 @@ TEST_F(RexxDialogsTest, PackagesAsksWithTheDialogAndKeepsTheChoice) {
         HWND dialog = 0;
         ASSERT_TRUE(guiworld::serve_until([&] { return (dialog = window_titled("Package Selection")) != 0; }));
         EXPECT_EQ(list_lines(dialog), (std::vector<std::string>{"Base", "Docs", "Extras"}));
-        std::vector<std::string> lines{"timeout 10", "wait \"Package Selection\""};
+        std::vector<std::string> lines{"timeout 10", "wait \"Package Selection\"", "sleep 250"};
         lines.insert(lines.end(), c.user.begin(), c.user.end());
         guiworld::scripted_user user(lines);
         ASSERT_TRUE(guiworld::serve_until([] { return install::find_rexxvar("DONE") != nullptr; }))
