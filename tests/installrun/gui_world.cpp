@@ -41,6 +41,7 @@ public:
         install::hwndHidden = gk_window_new(HWND_DESKTOP, "InstallHidden", 0);
         ASSERT_NE(install::hwndHidden, 0u);
         install::set_message_box(toolkit_message_box);
+        marker();
     }
 };
 const auto* toolkit = ::testing::AddGlobalTestEnvironment(new Toolkit);
@@ -187,15 +188,28 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-bool finishing_script_ran(int seconds) {
-    bool ran = serve_until([] { return install::find_rexxvar("FINISHED") != nullptr; }, seconds);
+HWND marker() {
+    static HWND window = 0;
+    if (!window) window = gk_text_new("", 0);
+    return window;
+}
+
+std::string mark_done() { return "call gk_window_set_text " + std::to_string(marker()) + ", 'done'\r\n"; }
+
+bool script_done(int seconds) {
+    auto marked = [] {
+        char text[8] = "";
+        WinQueryWindowText(marker(), sizeof text, text);
+        return std::string(text) == "done";
+    };
+    bool done = serve_until(marked, seconds);
     // The script has ended once the lock can be taken.
-    if (install::rexx_mtx) {
+    if (done) {
         gk_mutex_lock(install::rexx_mtx);
         gk_mutex_unlock(install::rexx_mtx);
     }
-    install::remove_rexxvar("FINISHED");
-    return ran;
+    gk_window_set_text(marker(), "");
+    return done;
 }
 
 }  // namespace guiworld

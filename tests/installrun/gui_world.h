@@ -70,8 +70,15 @@ private:
 // A text as an automation line quotes it.
 std::string quoted(const std::string& text);
 
-// Waits until the finishing script of a package made by these tests has run
-// (it saves FINISHED) and the script lock is free again; then forgets it.
-bool finishing_script_ran(int seconds = 30);
+// A hidden window of the GUI thread that scripts of these tests write to
+// when they are done ("call gk_window_set_text <marker>, 'done'"): the test
+// sees it through the window manager, which orders it after whatever the
+// script did before.
+HWND marker();
+// The line that does so, for a script's text.
+std::string mark_done();
+// Waits until a script has marked itself done and the script lock is free
+// again; then clears the mark.
+bool script_done(int seconds = 30);
 
 }  // namespace guiworld

@@ -77,7 +77,7 @@ std::string read_host(const std::string& path) {
 std::vector<package_def> sample_packages() {
     using acetest::stored;
     return {
-        {"Support", {stored("welcome.cmd", "say 'hi'\r\n"), stored("finish.cmd", "call inst_savevar 'FINISHED', 'yes'\r\n")}},
+        {"Support", {stored("welcome.cmd", "say 'hi'\r\n"), stored("finish.cmd", guiworld::mark_done())}},
         {"Base", {stored("TOOL.EXE", "tool program"), stored("BIN\\HELPER.EXE", "helper")}},
         {"Docs", {stored("README.TXT", "read me\r\n"), stored("DOCS\\GUIDE.TXT", "guide")}},
         {"Extras", {stored("EXTRA.DAT", "extra data"), stored("USERDIR\\USER.CFG", "user settings")}},
@@ -142,7 +142,7 @@ protected:
     void run() {
         ASSERT_TRUE(guiworld::run_install()) << "the run did not end";
         if (installstate == 3) {
-            EXPECT_TRUE(guiworld::finishing_script_ran()) << "finish.cmd did not run";
+            EXPECT_TRUE(guiworld::script_done()) << "finish.cmd did not run";
         }
     }
     // The scripted user's lines that wait for a question and answer it.
@@ -388,7 +388,7 @@ TEST_F(InstallRunTest, ConfirmFieldsNoSkipTheQuestionsInAnyCase) {
             guiworld::scripted_user user(answer(c.answers));
             finish_install(nullptr);
             EXPECT_TRUE(user.finish()) << user.failure;
-            EXPECT_TRUE(guiworld::finishing_script_ran());
+            EXPECT_TRUE(guiworld::script_done());
             EXPECT_EQ(boxes.take().size(), c.asked);
         }
         bool folder = false;

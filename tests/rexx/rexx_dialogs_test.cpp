@@ -68,11 +68,10 @@ protected:
     }
 
     // Starts `name` on a script thread, as a button would, and serves the
-    // GUI thread until the script has saved DONE.
+    // GUI thread until the script has ended.
     static bool run_script(const char* name) {
-        install::remove_rexxvar("DONE");
         if (install::rexx_start(name) == -1) return false;
-        return guiworld::serve_until([] { return install::find_rexxvar("DONE") != nullptr; });
+        return guiworld::script_done();
     }
     static std::string saved(const char* name) {
         install::_rexx_var* v = install::find_rexxvar(name);
@@ -103,8 +102,8 @@ protected:
 TEST_F(RexxDialogsTest, ViewfileShowsTheSupportFileUntilItsOkButton) {
     script("view.cmd",
            "call inst_viewfile 'readme.txt'\n"
-           "call inst_viewfile 'nothere.txt'\n"
-           "call inst_savevar 'DONE', 'yes'\n");
+           "call inst_viewfile 'nothere.txt'\n" +
+               guiworld::mark_done());
     build_installer(1);
     // The viewers are built before the script goes on, and the script does
     // not wait for them to close: several may be open at once.
@@ -143,8 +142,8 @@ TEST_F(RexxDialogsTest, ViewfileShowsTheSupportFileUntilItsOkButton) {
 
 TEST_F(RexxDialogsTest, PackagesAsksWithTheDialogAndKeepsTheChoice) {
     script("packages.cmd",
-           "call inst_savevar 'RESULT', inst_packages()\n"
-           "call inst_savevar 'DONE', 'yes'\n");
+           "call inst_savevar 'RESULT', inst_packages()\n" +
+               guiworld::mark_done());
     build_installer(3);
     struct Case {
         const char* what;
@@ -172,7 +171,6 @@ TEST_F(RexxDialogsTest, PackagesAsksWithTheDialogAndKeepsTheChoice) {
         for (int k = 0; k < 3; ++k) install::packagesselected[k + 1] = c.before[size_t(k)];
         install::packagechosen = 0;
         guiworld::box_record boxes("Veltra Demo Installer");
-        install::remove_rexxvar("DONE");
         ASSERT_NE(install::rexx_start("packages.cmd"), -1);
         // The dialog lists the installable packages, line j for package j + 1.
         HWND dialog = 0;
@@ -181,8 +179,7 @@ TEST_F(RexxDialogsTest, PackagesAsksWithTheDialogAndKeepsTheChoice) {
         std::vector<std::string> lines{"timeout 10", "wait \"Package Selection\"", "sleep 250"};
         lines.insert(lines.end(), c.user.begin(), c.user.end());
         guiworld::scripted_user user(lines);
-        ASSERT_TRUE(guiworld::serve_until([] { return install::find_rexxvar("DONE") != nullptr; }))
-            << automation::dump_tree();
+        ASSERT_TRUE(guiworld::script_done()) << automation::dump_tree();
         EXPECT_TRUE(user.finish()) << user.failure;
         EXPECT_EQ(std::vector<int>(install::packagesselected + 1, install::packagesselected + 4), c.after);
         EXPECT_EQ(install::packagechosen, std::string(c.result) == "1" ? 1 : 0);
@@ -195,8 +192,8 @@ TEST_F(RexxDialogsTest, PackagesAsksWithTheDialogAndKeepsTheChoice) {
 
 TEST_F(RexxDialogsTest, PackagesWithOneInstallablePackageAsksNothing) {
     script("packages.cmd",
-           "call inst_savevar 'RESULT', inst_packages()\n"
-           "call inst_savevar 'DONE', 'yes'\n");
+           "call inst_savevar 'RESULT', inst_packages()\n" +
+               guiworld::mark_done());
     build_installer(1);
     guiworld::box_record boxes("Veltra Demo Installer");
     ASSERT_TRUE(run_script("packages.cmd"));
