@@ -43,6 +43,7 @@ public:
         install::set_message_box(toolkit_message_box);
         marker();
     }
+    void TearDown() override { gk_window_destroy(marker()); }
 };
 const auto* toolkit = ::testing::AddGlobalTestEnvironment(new Toolkit);
 
