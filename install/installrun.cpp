@@ -2,6 +2,7 @@
 #include "installrun.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -108,7 +109,18 @@ void update_percent() {
     gk_percent_set_pos(hwndper, unsigned(share * double(pixels)));
 }
 
-void DoGUI() { update_percent(); }
+void DoGUI() {
+    // Each update is three messages the install thread waits on while the GUI
+    // thread handles them, and a repaint; per file that took longer than the
+    // files. The bar moves at most once a frame; after each package the run
+    // sets it once more, so every package still ends full.
+    using clock = std::chrono::steady_clock;
+    static clock::time_point last;
+    const clock::time_point now = clock::now();
+    if (last != clock::time_point() && now - last < std::chrono::milliseconds(20)) return;
+    last = now;
+    update_percent();
+}
 
 void install_thread(void*) {
     installstate = 1;
