@@ -95,6 +95,8 @@ void done_unace() {
 }
 
 int cancel() {
+    // The process is ending: nobody is left to answer a message.
+    if (term_pending) return f_err = 255;
     if (user_break && f_err != 255) {
         f_err = 255;
         install::error("\nUser break\n");
@@ -396,6 +398,7 @@ public:
         if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
         // A few files in hand at most: each holds a descriptor.
         changed_.wait(lock, [this] { return jobs_.size() < max_jobs; });
+        files_finishing = 1;
         jobs_.push_back({fd, std::move(path), ftime});
         changed_.notify_all();
     }
@@ -435,6 +438,11 @@ private:
             lock.lock();
             busy_ = false;
             changed_.notify_all();
+            if (jobs_.empty()) {
+                files_finishing = 0;
+                // A termination request waited for these files.
+                if (term_pending && !dest_open) end_after_signal();
+            }
         }
     }
 
@@ -502,6 +510,13 @@ void extract_file() {
 
 void extract_files(int nopath, int test, const char* getfilename) {
     (void)test;
+    // A termination request that came while files were written ends the
+    // process once they are all finished, however the loop ends.
+    struct EndIfTerminated {
+        ~EndIfTerminated() {
+            if (term_pending) end_after_signal();
+        }
+    } end_if_terminated;
     // Every file is closed and dated when the loop ends, however it ends.
     // The helper lives on this stack: a process ending meanwhile leaves it be.
     Finisher finisher;
@@ -557,6 +572,10 @@ void extract_files(int nopath, int test, const char* getfilename) {
             } else {
                 finisher.post(fd, finisher.full_path(path), head.f.FTIME);
             }
+            dest_open = 0;
+            // With files still being finished, the helper ends the process
+            // when it is done with them.
+            if (term_pending && !files_finishing) end_after_signal();
         }
     }
 }
