@@ -167,6 +167,12 @@ int create_dest_file(const char* file, int a) {
         if (ovr_delete(file)) return -1;
     }
 
+    // A termination request held up only by files being finished ends the
+    // process before another one is begun.
+    if (term_pending) {
+        settle_files();
+        end_after_signal();
+    }
     dest_open = 1;  // a termination request from here on waits for the clean-up
     const int h = crt::open(file, O_WRONLY | O_CREAT | O_TRUNC, 0766);
     if (h < 0) {

@@ -6,8 +6,10 @@
 
 namespace sfxace {
 
-volatile std::sig_atomic_t term_pending = 0;
-volatile std::sig_atomic_t dest_open = 0;
+// Shared by the handler, the loop and the loop's helper thread.
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free flags");
+std::atomic<int> term_pending{0};
+std::atomic<int> dest_open{0};
 std::atomic<int> files_finishing{0};
 
 namespace {

@@ -16,10 +16,10 @@ void set_handler();
 void my_signalhandler(int sig_number);
 
 // Set by the termination request; cancel() stops the loop without a message.
-extern volatile std::sig_atomic_t term_pending;
+extern std::atomic<int> term_pending;
 // 1 from just before a destination file is opened until the loop is done with
 // it (handed on to be closed and dated, or removed when cut short).
-extern volatile std::sig_atomic_t dest_open;
+extern std::atomic<int> dest_open;
 // 1 while written files wait to be closed and dated by the loop's helper
 // thread; a termination request then waits for them too.
 extern std::atomic<int> files_finishing;
