@@ -102,7 +102,11 @@ void update_percent() {
     if (sfxace::no_update || files == 0) return;
     pixels = int(gk_percent_query_range(hwndper));
     if (pixels == 0) return;
-    gk_percent_set_pos(hwndper, unsigned(double(current_file) / double(files) * double(pixels)));
+    // Deleting after a failure counts down through the files of every
+    // package, past those of the last one: the bar then stays empty.
+    double share = double(current_file) / double(files);
+    if (share < 0) share = 0;
+    gk_percent_set_pos(hwndper, unsigned(share * double(pixels)));
 }
 
 void DoGUI() {

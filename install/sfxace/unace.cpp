@@ -89,6 +89,8 @@ void done_unace() {
 }
 
 int cancel() {
+    // The process is ending: nobody is left to answer a message.
+    if (term_pending) return f_err = 255;
     if (user_break && f_err != 255) {
         f_err = 255;
         install::error("\nUser break\n");
@@ -446,6 +448,8 @@ void extract_files(int nopath, int test, const char* getfilename) {
             std::memcpy(&fs.ftimeLastWrite, &t, 2);
             DosSetPathInfo(path, FIL_STANDARD, &fs, sizeof fs, 0);
             if (f_err) crt::remove(path);
+            dest_open = 0;
+            if (term_pending) end_after_signal();
         }
     }
 }
