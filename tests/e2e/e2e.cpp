@@ -73,10 +73,10 @@ std::vector<std::string> merged_env(const std::vector<std::string>& changes) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     for (const std::string& c : changes) {
-        size_t eq = c.find('=');
-        std::string name = c.substr(0, eq + 1);
+        const bool remove = !c.empty() && c[0] == '-';
+        std::string name = remove ? c.substr(1) + "=" : c.substr(0, c.find('=') + 1);
         std::erase_if(env, [&](const std::string& v) { return v.compare(0, name.size(), name) == 0; });
-        if (eq + 1 < c.size()) env.push_back(c);
+        if (!remove) env.push_back(c);
     }
     return env;
 }
@@ -193,9 +193,9 @@ std::string System::pack(const std::string& name, const std::string& description
 }
 
 std::vector<std::string> System::environment(const std::vector<std::string>& env) const {
-    std::vector<std::string> all = {"OS2EMU_ROOT=" + root_, "OS2EMU_DISPLAY=headless", "OS2EMU_AUTOMATE=",
-                                    "OS2EMU_SCREENSHOTS=",  "OS2EMU_BOOTDRIVE=",       "OS2EMU_DRIVE_C=",
-                                    "OS2EMU_DRIVE_D="};
+    std::vector<std::string> all = {"OS2EMU_ROOT=" + root_, "OS2EMU_DISPLAY=headless", "-OS2EMU_AUTOMATE",
+                                    "-OS2EMU_SCREENSHOTS",  "-OS2EMU_BOOTDRIVE",       "-OS2EMU_DRIVE_C",
+                                    "-OS2EMU_DRIVE_D",      "-OS2EMU_DRIVE_Z",         "-NOSIGNING"};
     all.insert(all.end(), env.begin(), env.end());
     return all;
 }

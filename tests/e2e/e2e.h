@@ -31,7 +31,7 @@ struct Result {
 
 struct Run {
     std::vector<std::string> argv;
-    std::vector<std::string> env;  // NAME=VALUE added or replaced; NAME= removes
+    std::vector<std::string> env;  // NAME=VALUE added or replaced; -NAME removes
     std::string cwd;
     std::string input;  // fed to stdin
     int limit_s = 60;
