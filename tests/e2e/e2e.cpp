@@ -114,7 +114,8 @@ Result run(const Run& r) {
     }
     if (pid < 0) throw std::runtime_error("fork failed");
     setpgid(pid, pid);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(r.limit_s);
+    // Sanitizer builds run the same work several times slower.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(r.limit_s * E2E_TIME_FACTOR);
     int wstatus = 0;
     for (;;) {
         pid_t w = waitpid(pid, &wstatus, WNOHANG);

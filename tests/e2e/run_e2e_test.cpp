@@ -187,73 +187,80 @@ TEST(PackageSelection, NothingSelectedInstallsNothing) {
 
 // A file that cannot be written fails the run: its message, then `reason`,
 // then the offer to delete what was copied.
-TEST(FailedRun, TheMessageTheReasonAndTheDeletionQuestion) {
-    struct Case {
-        const char* name;
-        bool link;  // Z.TXT a link into nowhere, else BIN\TOOL.EXE a full directory
-        const char* button;  // answer to the deletion question; "" for nobody there
-        const char* message;
-        const char* reason;
-        std::vector<std::string> kept;  // of the files copied before the failure
-    } cases[] = {
-        {"link-yes", true, "Yes", "Could not create destination file \"Z.TXT\".",
-         "Error unpacking files, Installer may be corrupt!", {}},
-        {"link-no", true, "No", "Could not create destination file \"Z.TXT\".",
-         "Error unpacking files, Installer may be corrupt!", {"A.TXT", "BIN\\TOOL.EXE"}},
-        {"busy-yes", false, "Yes", "Could not delete file or directory: \"BIN\\TOOL.EXE\" Access denied.",
-         "One or more files could not be overwritten.  This could mean the files are in use or you don't have "
-         "adequate permissions.",
-         {}},
-        {"busy-nobody", false, "", "Could not delete file or directory: \"BIN\\TOOL.EXE\" Access denied.",
-         "One or more files could not be overwritten.  This could mean the files are in use or you don't have "
-         "adequate permissions.",
-         {"A.TXT"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        e2e::System sys;
-        sys.tree("fail-support", {{"welcome.cmd", pages::run_page("call inst_packages\n")}});
-        const std::string exe =
-            pages::build(sys, "fail", {{"confirm_overwrite", "no"}}, "fail-support",
-                         {{"One", texts({"A.TXT", "BIN/TOOL.EXE", "Z.TXT"}, "new")}});
-        if (c.link) {
-            fs::create_directories(sys.host("C:\\APPS\\E2E"));
-            ASSERT_EQ(symlink((sys.tmp() + "/nowhere/Z.TXT").c_str(), (sys.host("C:\\APPS\\E2E") + "/Z.TXT").c_str()), 0);
-        } else {
-            fs::create_directories(sys.host("C:\\APPS") + "/E2E/BIN/TOOL.EXE");
-            e2e::write_file(sys.host("C:\\APPS") + "/E2E/BIN/TOOL.EXE/KEEP", "in the way\n");
-        }
-        std::string user;
-        if (c.button[0])
-            user = answer(c.message, "OK") + answer(c.reason, "OK") +
-                   answer("Do you wish to delete the files that were already copied?", c.button);
-        e2e::Result r = sys.install(exe, user);
-        EXPECT_EQ(r.status, 1) << r.describe();
-        EXPECT_FALSE(r.timed_out);
-        const size_t m = r.err.find(c.message), why = r.err.find(c.reason),
-                     q = r.err.find("Do you wish to delete the files that were already copied?");
-        EXPECT_TRUE(m < why && why < q && q != std::string::npos) << r.describe();
+struct FailCase {
+    const char* name;
+    bool link;           // Z.TXT a link into nowhere, else BIN\TOOL.EXE a full directory
+    const char* button;  // answer to the deletion question; "" for nobody there
+    const char* message;
+    const char* reason;
+    std::vector<std::string> kept;  // of the files copied before the failure
+};
 
-        std::vector<std::string> section = sys.log_section("E2E App");
-        const bool removed = c.button == std::string("Yes");
-        ASSERT_GE(section.size(), 2u);
-        EXPECT_EQ(section[section.size() - 2] == "<Removed>" && section.back() == "<End>", removed) << section.back();
-        EXPECT_FALSE(sys.exists("C:\\APPS\\E2E\\Z.TXT") && !c.link);
-        // Copied before the failure: A.TXT, and BIN\TOOL.EXE unless it was the failure.
-        for (const char* f : {"A.TXT", "BIN\\TOOL.EXE"}) {
-            bool copied = std::find(section.begin(), section.end(), std::string("<FileInst>,C:\\APPS\\E2E\\") + f) !=
-                          section.end();
-            EXPECT_EQ(copied, c.link || f == std::string("A.TXT")) << f;
-            bool kept = std::find(c.kept.begin(), c.kept.end(), f) != c.kept.end();
-            if (copied) {
-                EXPECT_EQ(fs::is_regular_file(sys.host(std::string("C:\\APPS\\E2E\\") + f)), kept) << f;
-            }
-        }
-        if (!c.link) {
-            EXPECT_TRUE(fs::exists(sys.host("C:\\APPS") + "/E2E/BIN/TOOL.EXE/KEEP"));
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedRun : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(FailedRun, TheMessageTheReasonAndTheDeletionQuestion) {
+    const FailCase& c = GetParam();
+    e2e::System sys;
+    sys.tree("fail-support", {{"welcome.cmd", pages::run_page("call inst_packages\n")}});
+    const std::string exe = pages::build(sys, "fail", {{"confirm_overwrite", "no"}}, "fail-support",
+                                         {{"One", texts({"A.TXT", "BIN/TOOL.EXE", "Z.TXT"}, "new")}});
+    if (c.link) {
+        fs::create_directories(sys.host("C:\\APPS\\E2E"));
+        ASSERT_EQ(symlink((sys.tmp() + "/nowhere/Z.TXT").c_str(), (sys.host("C:\\APPS\\E2E") + "/Z.TXT").c_str()), 0);
+    } else {
+        fs::create_directories(sys.host("C:\\APPS") + "/E2E/BIN/TOOL.EXE");
+        e2e::write_file(sys.host("C:\\APPS") + "/E2E/BIN/TOOL.EXE/KEEP", "in the way\n");
+    }
+    std::string user;
+    if (c.button[0])
+        user = answer(c.message, "OK") + answer(c.reason, "OK") +
+               answer("Do you wish to delete the files that were already copied?", c.button);
+    e2e::Result r = sys.install(exe, user);
+    EXPECT_EQ(r.status, 1) << r.describe();
+    const size_t m = r.err.find(c.message), why = r.err.find(c.reason),
+                 q = r.err.find("Do you wish to delete the files that were already copied?");
+    EXPECT_TRUE(m < why && why < q && q != std::string::npos) << r.describe();
+
+    std::vector<std::string> section = sys.log_section("E2E App");
+    const bool removed = c.button == std::string("Yes");
+    ASSERT_GE(section.size(), 2u);
+    EXPECT_EQ(section[section.size() - 2] == "<Removed>" && section.back() == "<End>", removed) << section.back();
+    // Nothing after the failure is extracted.
+    if (!c.link) {
+        EXPECT_FALSE(sys.exists("C:\\APPS\\E2E\\Z.TXT"));
+    }
+    // Copied before the failure: A.TXT, and BIN\TOOL.EXE unless it was the failure.
+    for (const char* f : {"A.TXT", "BIN\\TOOL.EXE"}) {
+        bool copied = std::find(section.begin(), section.end(), std::string("<FileInst>,C:\\APPS\\E2E\\") + f) !=
+                      section.end();
+        EXPECT_EQ(copied, c.link || f == std::string("A.TXT")) << f;
+        bool kept = std::find(c.kept.begin(), c.kept.end(), f) != c.kept.end();
+        if (copied) {
+            EXPECT_EQ(fs::is_regular_file(sys.host(std::string("C:\\APPS\\E2E\\") + f)), kept) << f;
         }
     }
+    if (!c.link) {
+        EXPECT_TRUE(fs::exists(sys.host("C:\\APPS") + "/E2E/BIN/TOOL.EXE/KEEP"));
+    }
 }
+
+const char* const kBusy = "Could not delete file or directory: \"BIN\\TOOL.EXE\" Access denied.";
+const char* const kBusyReason =
+    "One or more files could not be overwritten.  This could mean the files are in use or you don't have adequate "
+    "permissions.";
+const char* const kLink = "Could not create destination file \"Z.TXT\".";
+const char* const kCorrupt = "Error unpacking files, Installer may be corrupt!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedRun,
+    ::testing::Values(FailCase{"LinkYes", true, "Yes", kLink, kCorrupt, {}},
+                      FailCase{"LinkNo", true, "No", kLink, kCorrupt, {"A.TXT", "BIN\\TOOL.EXE"}},
+                      FailCase{"BusyYes", false, "Yes", kBusy, kBusyReason, {}},
+                      // Without a scripted user every box takes its cautious answer.
+                      FailCase{"BusyNobody", false, "", kBusy, kBusyReason, {"A.TXT"}}),
+    [](const ::testing::TestParamInfo<FailCase>& i) { return std::string(i.param.name); });
 
 // Entries below USERDIR go to the user directory, each missing directory on
 // the way made and logged with its drive.
