@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "e2e.h"
@@ -34,6 +35,33 @@ std::string staged(const std::string& relative) {
     return {};
 }
 
+// A header entry of the sample's description as the installer writes it:
+// without its package number, %INSTALLPATH% the proposed C:\SAMPLE.
+std::string entry(const std::string& key) {
+    std::istringstream in(e2e::read_file(sample + "/sample.vlp"));
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind(key + " = ", 0) != 0) continue;
+        std::string v = l.substr(key.size() + 3);
+        v = v.substr(v.find(',') + 1);
+        for (size_t at; (at = v.find("%INSTALLPATH%")) != std::string::npos;) v.replace(at, 13, "C:\\SAMPLE");
+        return v;
+    }
+    return "?";
+}
+
+std::vector<std::string> fields(const std::string& key) {
+    // Numbered as the installer numbers them: 0 is the package number.
+    std::vector<std::string> out = {"", ""};
+    for (char c : entry(key)) {
+        if (c == ',')
+            out.emplace_back();
+        else
+            out.back().push_back(c);
+    }
+    out.resize(7);
+    return out;
+}
+
 TEST(SampleInstaller, InstallsEverythingAndItsUninstallObjectTakesItAllAway) {
     e2e::System sys;
     const std::string config_before = sys.read("C:\\CONFIG.SYS");
@@ -42,35 +70,51 @@ TEST(SampleInstaller, InstallsEverythingAndItsUninstallObjectTakesItAllAway) {
     e2e::Result r = sys.install(e2e::bin("sample-setup.exe"), e2e::read_file(sample + "/unattended.auto"), 120);
     ASSERT_EQ(r.status, 0) << r.describe();
 
-    const std::vector<std::string> want_log = {
-        "[Sample Tool]",
-        "<Version>,1.0",
-        "<Start>",
-        "<NewDir>,C:\\SAMPLE",
-        "<NewDir>,C:\\SAMPLE\\BIN",
-        "<FileInst>,C:\\SAMPLE\\BIN\\SAMPLE.CMD",
-        "<FileInst>,C:\\SAMPLE\\BIN\\SAMPLE.SYS",
-        "<FileInst>,C:\\SAMPLE\\SAMPLE.INI",
-        "<FileInst>,C:\\SAMPLE\\vluninst.exe",
-        "<FileInst>,C:\\SAMPLE\\GUIDE.TXT",
-        "<FileInst>,C:\\SAMPLE\\README.TXT",
-        "<NewDir>,C:\\SAMPLE\\EXAMPLES",
-        "<FileInst>,C:\\SAMPLE\\EXAMPLES\\MORNING.INI",
-        "<FileInst>,C:\\SAMPLE\\EXAMPLES\\NIGHT.INI",
-        "<WPSFolderAdd>,Sample Tool,,<WP_DESKTOP>,<SAMPLE_FOLDER>,,",
-        "<WPSProgramAdd>,Sample Tool,C:\\SAMPLE\\BIN\\SAMPLE.CMD,,<SAMPLE_FOLDER>,<SAMPLE_PROGRAM>,STARTUPDIR=C:\\SAMPLE,",
-        "<WPSShadowAdd>,Read Me,C:\\SAMPLE\\README.TXT,<SAMPLE_FOLDER>,<SAMPLE_README>,",
+    // The section record by record: the directory, then each packed directory
+    // before the files in it, then the desktop objects and CONFIG.SYS lines.
+    std::vector<std::string> section = sys.log_section("Sample Tool");
+    ASSERT_GE(section.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(section.begin(), section.begin() + 4),
+              (std::vector<std::string>{"[Sample Tool]", "<Version>,1.0", "<Start>", "<NewDir>,C:\\SAMPLE"}));
+    std::set<std::string> want_files, want_dirs, files, dirs;
+    for (const char* folder : {"base", "docs", "extras"})
+        for (const auto& e : fs::recursive_directory_iterator(stage + "/" + folder)) {
+            std::string rel = "C:\\SAMPLE\\" + fs::relative(e.path(), stage + "/" + folder).string();
+            for (char& c : rel)
+                if (c == '/') c = '\\';
+            (e.is_directory() ? want_dirs : want_files).insert(rel);
+        }
+    size_t i = 4;
+    for (; i < section.size(); ++i) {
+        const std::string& rec = section[i];
+        if (rec.rfind("<FileInst>,", 0) == 0) {
+            const std::string path = rec.substr(11);
+            EXPECT_TRUE(files.insert(path).second) << "twice: " << rec;
+            const std::string parent = path.substr(0, path.rfind('\\'));
+            EXPECT_TRUE(parent == "C:\\SAMPLE" || dirs.count(parent)) << "before its directory: " << rec;
+        } else if (rec.rfind("<NewDir>,", 0) == 0) {
+            EXPECT_TRUE(dirs.insert(rec.substr(9)).second) << "twice: " << rec;
+        } else {
+            break;
+        }
+    }
+    EXPECT_EQ(files, want_files);
+    EXPECT_EQ(dirs, want_dirs);
+    std::vector<std::string> want_tail = {
+        "<WPSFolderAdd>," + entry("folder") + ",",
+        "<WPSProgramAdd>," + entry("program") + ",",
+        "<WPSShadowAdd>," + entry("shadow") + ",",
         "<CFAddLine>,C:\\CONFIG.SYS,DEVICE=C:\\SAMPLE\\BIN\\SAMPLE.SYS",
         "<CFAddLine>,C:\\CONFIG.SYS,SET SAMPLE_HOME=C:\\SAMPLE",
         "<CFRemLine>,C:\\CONFIG.SYS,LIBPATH=.;C:\\OS2\\DLL;C:\\OS2\\MDOS;C:\\;C:\\OS2\\APPS\\DLL;C:\\MMOS2\\DLL;",
         "<CFAddLine>,C:\\CONFIG.SYS,LIBPATH=.;C:\\OS2\\DLL;C:\\OS2\\MDOS;C:\\;C:\\OS2\\APPS\\DLL;C:\\MMOS2\\DLL;C:\\SAMPLE\\BIN;",
     };
-    EXPECT_EQ(sys.log_section("Sample Tool"), want_log);
+    EXPECT_EQ(std::vector<std::string>(section.begin() + long(i), section.end()), want_tail);
 
     // Every installed file holds what was packed, with the packed time (two
     // seconds apart at most: the archive keeps even seconds).
     int installed = 0;
-    for (const std::string& line : sys.log_section("Sample Tool")) {
+    for (const std::string& line : section) {
         if (line.rfind("<FileInst>,", 0) != 0) continue;
         const std::string path = line.substr(11);
         const std::string from = staged(path.substr(std::string("C:\\SAMPLE\\").size()));
@@ -81,7 +125,7 @@ TEST(SampleInstaller, InstallsEverythingAndItsUninstallObjectTakesItAllAway) {
         EXPECT_EQ(e2e::mtime(sys.host(path)), packed - packed % 2) << path;
         ++installed;
     }
-    EXPECT_EQ(installed, 8);
+    EXPECT_EQ(installed, int(want_files.size()));
 
     // CONFIG.SYS: LIBPATH extended in place, the new statements at the end, the
     // old text kept as CONFIG.NST.
@@ -93,13 +137,14 @@ TEST(SampleInstaller, InstallsEverythingAndItsUninstallObjectTakesItAllAway) {
     EXPECT_EQ(lines_of(sys.read("C:\\CONFIG.SYS")), want_config);
     EXPECT_EQ(sys.read("C:\\CONFIG.NST"), config_before);
 
+    const std::vector<std::string> folder = fields("folder"), program = fields("program"), shadow = fields("shadow");
     const std::vector<std::string> want_objects = {
         "<VELTRA_UNINSTALL>\tWPFolder\tRemove Programs\t<WP_CONFIG>\t",
         "<VLUNINST_Sample_Tool>\tWPProgram\tSample Tool\t<VELTRA_UNINSTALL>\t"
         "EXENAME=C:\\SAMPLE\\vluninst.exe;PARAMETERS=\"Sample Tool\" 1.0",
-        "<SAMPLE_FOLDER>\tWPFolder\tSample Tool\t<WP_DESKTOP>\t",
-        "<SAMPLE_PROGRAM>\tWPProgram\tSample Tool\t<SAMPLE_FOLDER>\tEXENAME=C:\\SAMPLE\\BIN\\SAMPLE.CMD;STARTUPDIR=C:\\SAMPLE",
-        "<SAMPLE_README>\tWPShadow\tRead Me\t<SAMPLE_FOLDER>\tSHADOWID=C:\\SAMPLE\\README.TXT",
+        folder[4] + "\tWPFolder\t" + folder[1] + "\t" + folder[3] + "\t",
+        program[5] + "\tWPProgram\t" + program[1] + "\t" + program[4] + "\tEXENAME=" + program[2] + ";" + program[6],
+        shadow[4] + "\tWPShadow\t" + shadow[1] + "\t" + shadow[3] + "\tSHADOWID=" + shadow[2],
     };
     EXPECT_EQ(sys.objects(), want_objects);
 
@@ -109,6 +154,88 @@ TEST(SampleInstaller, InstallsEverythingAndItsUninstallObjectTakesItAllAway) {
     EXPECT_FALSE(sys.exists("C:\\SAMPLE"));
     EXPECT_EQ(sys.read("C:\\CONFIG.SYS"), config_before);
     EXPECT_EQ(sys.objects(), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// Every page's Back, Next and Cancel as a user presses them, the licence
+// gate, a cancelled package selection and the readme viewer.
+TEST(SamplePages, BackNextAndTheGatesOnEveryPage) {
+    e2e::System sys;
+    const std::string user = R"(timeout 20
+wait "Sample Tool Setup"
+expect "Welcome to the installation of Sample Tool 1.0."
+click "Next >"
+expect "Please read the licence of Sample Tool:"
+click "Next >"
+expect "Please check \"I agree\" to accept the licence, or press Cancel."
+click "OK"
+click "< Back"
+expect "Welcome to the installation of Sample Tool 1.0."
+click "Next >"
+expect "Please read the licence of Sample Tool:"
+check "I agree"
+click "Next >"
+expect "Choose the directory to install Sample Tool into:"
+click "< Back"
+expect "Please read the licence of Sample Tool:"
+check "I agree"
+click "Next >"
+expect "Choose the directory to install Sample Tool into:"
+click "Next >"
+wait "Package Selection"
+click "Cancel"
+expect "No packages selected for installation!"
+click "OK"
+expect "Choose the directory to install Sample Tool into:"
+click "Next >"
+wait "Package Selection"
+select "Docs"
+click "Ok"
+expect "Do you wish to make icons on your desktop?"
+click "No"
+expect "Do you wish to add the required entries to your system?"
+click "No"
+wait "Sample Tool Setup - Done"
+click "View Readme"
+wait "readme.txt"
+click "Ok"
+click "Exit"
+)";
+    const std::string config = sys.read("C:\\CONFIG.SYS");
+    e2e::Result r = sys.install(e2e::bin("sample-setup.exe"), user, 120);
+    ASSERT_EQ(r.status, 0) << r.describe();
+    // Docs alone, and No to both questions: its files and the uninstall entry.
+    EXPECT_TRUE(sys.exists("C:\\SAMPLE\\README.TXT"));
+    EXPECT_FALSE(sys.exists("C:\\SAMPLE\\SAMPLE.INI"));
+    EXPECT_EQ(sys.read("C:\\CONFIG.SYS"), config);
+    EXPECT_EQ(sys.objects().size(), 2u);
+}
+
+// Cancel on any page before the copying ends the installer with nothing done.
+TEST(SamplePages, CancelOnAnyPageLeavesTheSystemAlone) {
+    struct Case {
+        const char* page;
+        const char* steps;
+    } cases[] = {
+        {"welcome", ""},
+        {"licence", "click \"Next >\"\nexpect \"Please read the licence of Sample Tool:\"\n"},
+        {"directory",
+         "click \"Next >\"\nexpect \"Please read the licence of Sample Tool:\"\ncheck \"I agree\"\nclick \"Next >\"\n"
+         "expect \"Choose the directory to install Sample Tool into:\"\n"},
+    };
+    for (const Case& c : cases) {
+        e2e::System sys;
+        const std::string config = sys.read("C:\\CONFIG.SYS");
+        e2e::Result r = sys.install(e2e::bin("sample-setup.exe"),
+                                    std::string("timeout 20\nwait \"Sample Tool Setup\"\n") + c.steps + "click \"Cancel\"\n");
+        EXPECT_EQ(r.status, 0) << c.page << r.describe();
+        EXPECT_EQ(sys.log(), std::vector<std::string>{}) << c.page;
+        EXPECT_EQ(sys.read("C:\\CONFIG.SYS"), config) << c.page;
+        EXPECT_EQ(sys.objects(), std::vector<std::string>{}) << c.page;
+    }
 }
 
 }  // namespace
