@@ -26,8 +26,10 @@ int gk_window_destroy(HWND handle) {
         std::free(thisbox->items);
         thisbox->items = tmpitem;
         thisbox->count--;
-        _free_window_memory(handle);
     }
+    // Packed or not, the window's toolkit memory goes with it: a control that
+    // never reached a box has no parent whose release would take it along.
+    _free_window_memory(handle);
     return WinDestroyWindow(handle);
 }
 

@@ -158,6 +158,10 @@ int _run_event(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     auto list = snapshot();
     if (list.empty()) return -1;
     int result = -1;
+    // The area to repaint, as the first paint of this message took it; the
+    // later handlers' paints find the window already valid.
+    bool have_update = false;
+    RECTL update{0, 0, 0, 0};
     for (const Match& n : list) {
         bool lose = n.message == kLoseFocus;
         if (lose ? msg != WM_SETFOCUS : (n.message != msg && msg != WM_CONTROL)) continue;
@@ -200,6 +204,8 @@ int _run_event(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (n.message != WM_PAINT || n.window != hWnd) continue;
             RECTL rc;
             HPS hps = WinBeginPaint(hWnd, 0, &rc);
+            if (!have_update) update = rc, have_update = true;
+            rc = update;
             _gkexpose exp{(int)rc.xLeft, (int)(height_of(hWnd) - rc.yTop - 1), (int)(rc.xRight - rc.xLeft),
                           (int)(rc.yTop - rc.yBottom)};
             result = ((int (*)(HWND, _gkexpose*, void*))n.func)(hWnd, &exp, n.data);

@@ -776,6 +776,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
 // Messages of frames and statics that the toolkit sends.
 inline constexpr ULONG WM_SETBORDERSIZE = 0x0044;
 inline constexpr ULONG WM_SETICON = 0x0047;
+inline constexpr ULONG WM_QUERYICON = 0x0048;
 inline constexpr ULONG SM_SETHANDLE = 0x0100;
 inline constexpr ULONG SM_QUERYHANDLE = 0x0101;
 
@@ -1378,6 +1379,11 @@ typedef PAGESELECTNOTIFY* PPAGESELECTNOTIFY;
 
 // ---- Menus ("#4") ---------------------------------------------------------------------
 
+// Menu styles: an action bar (a frame's menu bar) lays its items out in a row.
+inline constexpr ULONG MS_ACTIONBAR = 0x0001;
+inline constexpr ULONG MS_TITLEBUTTON = 0x0002;
+inline constexpr ULONG MS_VERTICALFLIP = 0x0004;
+
 inline constexpr USHORT MIS_TEXT = 0x0001;
 inline constexpr USHORT MIS_BITMAP = 0x0002;
 inline constexpr USHORT MIS_SEPARATOR = 0x0004;
@@ -1545,6 +1551,15 @@ inline constexpr ULONG PP_ACTIVETEXTFGNDCOLOR = 21;
 inline constexpr ULONG PP_ACTIVETEXTFGNDCOLORINDEX = 22;
 inline constexpr ULONG PP_INACTIVETEXTFGNDCOLOR = 25;
 inline constexpr ULONG PP_INACTIVETEXTFGNDCOLORINDEX = 26;
+// Menu colours.
+inline constexpr ULONG PP_MENUFOREGROUNDCOLOR = 31;
+inline constexpr ULONG PP_MENUFOREGROUNDCOLORINDEX = 32;
+inline constexpr ULONG PP_MENUBACKGROUNDCOLOR = 33;
+inline constexpr ULONG PP_MENUBACKGROUNDCOLORINDEX = 34;
+inline constexpr ULONG PP_MENUHILITEFGNDCOLOR = 35;
+inline constexpr ULONG PP_MENUHILITEFGNDCOLORINDEX = 36;
+inline constexpr ULONG PP_MENUHILITEBGNDCOLOR = 37;
+inline constexpr ULONG PP_MENUHILITEBGNDCOLORINDEX = 38;
 
 // RGB of a system colour (0 options); -1 (RGB_ERROR-like) for an unknown index.
 LONG WinQuerySysColor(HWND hwndDesktop, LONG clr, LONG lReserved);

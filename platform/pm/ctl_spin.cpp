@@ -25,22 +25,33 @@ void show_value(HWND hwnd, SpinData* d) {
     (void)hwnd;
 }
 
-// The entry text as a value; false when it is none.
-bool parse(SpinData* d, LONG* out) {
+std::string entry_text(SpinData* d) {
     LONG n = WinQueryWindowTextLength(d->entry);
     std::string t(n, 0);
     WinQueryWindowText(d->entry, n + 1, t.data());
-    if (!d->array.empty()) {
-        for (size_t i = 0; i < d->array.size(); i++)
-            if (d->array[i] == t) return *out = (LONG)i, true;
-        return false;
-    }
+    return t;
+}
+
+// The entry text as a number, whatever the limits; false when it is none.
+bool parse_number(SpinData* d, LONG* out) {
+    std::string t = entry_text(d);
     if (t.empty()) return false;
     char* end = nullptr;
     long v = std::strtol(t.c_str(), &end, 10);
     if (*end) return false;
     *out = (LONG)v;
-    return v >= d->lower && v <= d->upper;
+    return true;
+}
+
+// The entry text as a value; false when it is none.
+bool parse(SpinData* d, LONG* out) {
+    if (!d->array.empty()) {
+        std::string t = entry_text(d);
+        for (size_t i = 0; i < d->array.size(); i++)
+            if (d->array[i] == t) return *out = (LONG)i, true;
+        return false;
+    }
+    return parse_number(d, out) && *out >= d->lower && *out <= d->upper;
 }
 
 void spin(HWND hwnd, SpinData* d, LONG by) {
@@ -117,15 +128,20 @@ MRESULT spin_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (x >= ctl_cx(hwnd) - sysvalue(SV_CXVSCROLL)) spin(hwnd, d, y >= ctl_cy(hwnd) / 2 ? 1 : -1);
         return MRFROMLONG(TRUE);
     }
-    case SPBM_SETLIMITS:
+    case SPBM_SETLIMITS: {
+        // The number the field shows is the value the new limits keep, even
+        // when the old limits did not hold it (the text it was made with).
+        bool was_array = !d->array.empty();
         d->upper = (LONG)LONGFROMMP(mp1);
         d->lower = (LONG)LONGFROMMP(mp2);
         d->array.clear();
+        if (LONG v; !was_array && parse_number(d, &v)) d->value = v;
         if (d->value < d->lower || d->value > d->upper) {
             d->value = std::clamp(d->value, d->lower, std::max(d->lower, d->upper));
             show_value(hwnd, d);
         }
         return MRFROMLONG(TRUE);
+    }
     case SPBM_OVERRIDESETLIMITS:
         d->upper = (LONG)LONGFROMMP(mp1);
         d->lower = (LONG)LONGFROMMP(mp2);

@@ -1,6 +1,7 @@
 // WinTrackRect: a modal loop in which the mouse or the keys move or size a
 // rectangle within a boundary.
 #include <algorithm>
+#include <cstring>
 
 #include "ctlint.h"
 
@@ -46,11 +47,8 @@ void shift(TRACKINFO& t, LONG dx, LONG dy) {
 }
 
 }  // namespace
-}  // namespace pm
 
-using namespace pm;
-
-BOOL WinTrackRect(HWND hwnd, HPS, PTRACKINFO pti) {
+BOOL track_rect(HWND hwnd, PTRACKINFO pti, const std::function<void(const RECTL&)>& moved) {
     HAB hab = WinQueryAnchorBlock(hwnd);
     if (!pti || !my_queue()) return FALSE;
     TRACKINFO t = *pti;
@@ -68,6 +66,12 @@ BOOL WinTrackRect(HWND hwnd, HPS, PTRACKINFO pti) {
     }
     RECTL at_start = t.rclTrack;
     bool done = false, ok = false;
+    RECTL shown = t.rclTrack;
+    auto show = [&] {
+        if (!moved || std::memcmp(&shown, &t.rclTrack, sizeof shown) == 0) return;
+        shown = t.rclTrack;
+        moved(shown);
+    };
     QMSG m;
     while (!done && WinGetMsg(hab, &m, 0, 0, 0)) {
         bool mouse = m.msg == WM_MOUSEMOVE || m.msg == WM_BUTTON1UP;
@@ -78,6 +82,7 @@ BOOL WinTrackRect(HWND hwnd, HPS, PTRACKINFO pti) {
             t.rclTrack = at_start;
             shift(t, dx, dy);
             if (m.msg == WM_BUTTON1UP) done = ok = true;
+            show();
             continue;
         }
         if (m.msg == WM_CHAR) {
@@ -89,6 +94,7 @@ BOOL WinTrackRect(HWND hwnd, HPS, PTRACKINFO pti) {
             else if (k.virt(VK_RIGHT)) shift(t, t.cxKeyboard, 0);
             else if (k.virt(VK_UP)) shift(t, 0, t.cyKeyboard);
             else if (k.virt(VK_DOWN)) shift(t, 0, -t.cyKeyboard);
+            show();
             continue;
         }
         if (m.msg == WM_BUTTON1DOWN || m.msg == WM_BUTTON2DOWN || m.msg == WM_BUTTON3DOWN) continue;
@@ -98,5 +104,12 @@ BOOL WinTrackRect(HWND hwnd, HPS, PTRACKINFO pti) {
     if (!done && m.msg == WM_QUIT) WinPostMsg(0, WM_QUIT, m.mp1, m.mp2);
     if (WinQueryCapture(HWND_DESKTOP) == grab && grab != oldcapture) WinSetCapture(HWND_DESKTOP, oldcapture);
     if (ok) pti->rclTrack = t.rclTrack;
+    else if (moved && std::memcmp(&shown, &at_start, sizeof shown) != 0) moved(at_start);  // cancelled: back
     return ok ? TRUE : FALSE;
 }
+
+}  // namespace pm
+
+using namespace pm;
+
+BOOL WinTrackRect(HWND hwnd, HPS, PTRACKINFO pti) { return track_rect(hwnd, pti, nullptr); }

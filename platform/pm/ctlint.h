@@ -2,6 +2,7 @@
 // owner notification, key decoding, the clipboard and text editing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ namespace pm {
 // Adds the control classes to the class table (called by
 // register_system_classes, which runs before any window exists).
 void register_control_classes(State& s);
+
+// WinTrackRect, telling `moved` (when given) where the rectangle is after
+// each step, and once more with the first rectangle when cancelled: how a
+// frame follows the pointer while it is dragged.
+BOOL track_rect(HWND hwnd, PTRACKINFO pti, const std::function<void(const RECTL&)>& moved);
 
 // An automatic radio button was chosen: the others of its group (its
 // siblings up to the next WS_GROUP window) lose their check.
@@ -118,5 +124,20 @@ struct NotebookView {
     LONG tabw = 0, tabh = 0;
 };
 bool notebook_view(HWND hwnd, NotebookView& v);
+struct MenuView {
+    struct Item {
+        std::string text;
+        USHORT style = 0, attr = 0;
+        RECTL rc{};
+        bool sub = false;  // opens a submenu
+    };
+    std::vector<Item> items;
+    LONG hilite = -1;
+    bool bar = false;
+};
+bool menu_view(HWND hwnd, MenuView& v);
+// The window whose click opened a pop-up menu: a double click on it goes
+// through to it (the system-menu button closes the window so).
+void menu_set_anchor(HWND menu, HWND anchor);
 
 }  // namespace pm

@@ -92,6 +92,22 @@ LONG text_height(HPS hps) {
     return fm.lMaxBaselineExt > 0 ? fm.lMaxBaselineExt : 14;
 }
 
+SIZEL measure(HWND hwnd, const std::string& s) {
+    // A one-pixel surface is enough to ask the font.
+    static thread_local display::SurfacePtr scratch = display::create_surface(1, 1, 0);
+    HPS hps = gpi_create_window_ps(scratch, RECTL{0, 0, 1, 1}, RECTL{0, 0, 1, 1});
+    if (!hps) return SIZEL{LONG(s.size()) * 7, 14};
+    font(hps, hwnd);
+    SIZEL out{0, text_height(hps)};
+    if (!s.empty()) {
+        RECTL r{0, 0, 10000, 1000};
+        WinDrawText(hps, (LONG)s.size(), s.data(), &r, 0, 0, DT_QUERYEXTENT | DT_LEFT | DT_BOTTOM | DT_MNEMONIC);
+        out.cx = r.xRight - r.xLeft;
+    }
+    GpiDestroyPS(hps);
+    return out;
+}
+
 }  // namespace paint
 
 namespace {
@@ -341,6 +357,7 @@ void paint_mle(HPS hps, HWND h, const RECTL& r);  // paint_controls.cpp
 void paint_slider(HPS hps, HWND h, const RECTL& r);
 void paint_scrollbar(HPS hps, HWND h, const RECTL& r);
 void paint_notebook(HPS hps, HWND h, const RECTL& r);
+void paint_menu(HPS hps, HWND h, const RECTL& r);  // paint_menu.cpp
 void paint_arrows_beside_entry(HPS hps, HWND h, const RECTL& r, bool spin);
 
 void paint_window(HWND hwnd) {
@@ -366,6 +383,7 @@ void paint_window(HWND hwnd) {
     else if (cls == "#10") paint_mle(hps, hwnd, r);
     else if (cls == "#38") paint_slider(hps, hwnd, r);
     else if (cls == "#40") paint_notebook(hps, hwnd, r);
+    else if (cls == "#4") paint_menu(hps, hwnd, r);
     else fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(hwnd));
     WinEndPaint(hps);
 }

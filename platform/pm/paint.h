@@ -18,6 +18,10 @@ void paint_window(HWND hwnd);
 // their clicks (minimize, maximize or restore, close).
 void attach_frame_controls(HWND frame, ULONG fcf);
 
+// Pops up the frame's system menu (Restore, Move, Size, Minimize, Maximize,
+// Close) below its system-menu button; `keyboard` selects the first item.
+void open_system_menu(HWND frame, bool keyboard);
+
 namespace paint {
 
 // A window's colour: its presentation parameter (RGB or index form, looked
@@ -41,6 +45,11 @@ void dotted(HPS hps, const RECTL& r, LONG rgb);
 LONG text(HPS hps, const std::string& s, RECTL r, LONG fore, ULONG flags);
 LONG text_width(HPS hps, const std::string& s);
 LONG text_height(HPS hps);
+
+// The size of a line of text in the window's font (its presentation
+// parameter, inherited as PM does, else "9.WarpSans"), for laying out what
+// the window will draw; "~" marks a mnemonic and takes no room.
+SIZEL measure(HWND hwnd, const std::string& s);
 
 }  // namespace paint
 

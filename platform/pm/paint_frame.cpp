@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gpi_window.h"
+#include "ctlint.h"
 #include "paint.h"
 #include "pmint.h"
 #include "pmscreen.h"
@@ -22,6 +23,7 @@ struct FrameCtl {
     PFNWP old = nullptr;
     std::vector<Btn> buttons;  // left to right
     int pressed = -1;
+    HWND menu = 0;  // the system-menu button's pop-up, made when first opened
 };
 
 std::mutex& ctl_lock() {
@@ -70,7 +72,11 @@ MRESULT frame_ctl_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT: paint_window(hwnd); return 0;
     case WM_BUTTON1DOWN: {
         int i = button_at(c, (SHORT)SHORT1FROMMP(mp1));
-        if (i < 0 || c.buttons[size_t(i)] == Btn::SysMenu) return MRFROMLONG(TRUE);
+        if (i >= 0 && c.buttons[size_t(i)] == Btn::SysMenu) {
+            open_system_menu(frame, false);
+            return MRFROMLONG(TRUE);
+        }
+        if (i < 0) return MRFROMLONG(TRUE);
         set_pressed(i);
         WinSetCapture(HWND_DESKTOP, hwnd);
         WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -97,8 +103,11 @@ MRESULT frame_ctl_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_DESTROY: {
         MRESULT r = c.old ? c.old(hwnd, msg, mp1, mp2) : 0;
-        std::lock_guard<std::mutex> g(ctl_lock());
-        ctls().erase(hwnd);
+        {
+            std::lock_guard<std::mutex> g(ctl_lock());
+            ctls().erase(hwnd);
+        }
+        if (c.menu) WinDestroyWindow(c.menu);
         return r;
     }
     default: break;
@@ -176,6 +185,50 @@ void attach_frame_controls(HWND frame, ULONG fcf) {
     if (fcf & FCF_CLOSEBUTTON) mm.push_back(Btn::Close);
     attach(WinWindowFromID(frame, FID_MINMAX), mm);
     attach(WinWindowFromID(frame, FID_SYSMENU), {Btn::SysMenu});
+}
+
+void open_system_menu(HWND frame, bool keyboard) {
+    HWND button = WinWindowFromID(frame, FID_SYSMENU);
+    FrameCtl c;
+    if (!button || !lookup(button, c) || !WinIsWindowVisible(button)) return;
+    if (!c.menu || !WinIsWindow(0, c.menu)) {
+        c.menu = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, frame, HWND_TOP, FID_SYSMENU, nullptr, nullptr);
+        struct {
+            const char* text;
+            USHORT id;
+        } items[] = {{"~Restore\tAlt+F5", SC_RESTORE}, {"~Move\tAlt+F7", SC_MOVE},      {"~Size\tAlt+F8", SC_SIZE},
+                     {"Mi~nimize\tAlt+F9", SC_MINIMIZE}, {"Ma~ximize\tAlt+F10", SC_MAXIMIZE}, {"", 0},
+                     {"~Close\tAlt+F4", SC_CLOSE}};
+        for (auto& i : items) {
+            MENUITEM mi{MIT_END, (USHORT)(*i.text ? MIS_TEXT | MIS_SYSCOMMAND : MIS_SEPARATOR), 0, i.id, 0, 0};
+            WinSendMsg(c.menu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(i.text));
+        }
+        std::lock_guard<std::mutex> g(ctl_lock());
+        ctls()[button].menu = c.menu;
+    }
+    // What the frame's state allows.
+    ULONG st = WinQueryWindowULong(frame, QWL_STYLE);
+    bool iconic = st & (WS_MINIMIZED | WS_MAXIMIZED);
+    HWND mm = WinWindowFromID(frame, FID_MINMAX);
+    FrameCtl mc;
+    bool has_min = false, has_max = false;
+    if (mm && lookup(mm, mc))
+        for (Btn b : mc.buttons) has_min |= b == Btn::Minimize, has_max |= b == Btn::Maximize;
+    auto enable = [&](USHORT id, bool on) {
+        WinSendMsg(c.menu, MM_SETITEMATTR, MPFROM2SHORT(id, FALSE), MPFROM2SHORT(MIA_DISABLED, on ? 0 : MIA_DISABLED));
+    };
+    enable(SC_RESTORE, iconic);
+    enable(SC_MOVE, !(st & WS_MAXIMIZED));
+    enable(SC_SIZE, (st & FS_SIZEBORDER) && !iconic);
+    enable(SC_MINIMIZE, has_min && !(st & WS_MINIMIZED));
+    enable(SC_MAXIMIZE, has_max && !(st & WS_MAXIMIZED));
+    WinSetActiveWindow(HWND_DESKTOP, frame);
+    POINTL p{0, 0};
+    WinMapWindowPoints(button, HWND_DESKTOP, &p, 1);
+    ULONG fs = PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | (keyboard ? PU_KEYBOARD | PU_SELECTITEM : 0);
+    USHORT first = iconic ? SC_RESTORE : (st & WS_MAXIMIZED) ? SC_MINIMIZE : SC_MOVE;
+    WinPopupMenu(HWND_DESKTOP, frame, c.menu, p.x, p.y, first, fs);
+    menu_set_anchor(c.menu, button);
 }
 
 }  // namespace pm

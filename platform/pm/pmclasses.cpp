@@ -13,6 +13,7 @@ namespace {
 
 struct FrameData : CtlData {
     ULONG fcf = 0;
+    HPOINTER icon = 0;      // WM_SETICON
     int buttons = 0;        // buttons in the min/max control
     HWND titlebar = 0;      // stays known when the toolkit reparents it
     std::vector<HWND> hidden_by_minimize;
@@ -27,6 +28,11 @@ struct ButtonData : CtlData {
 
 struct TitleData : CtlData {
     bool hilite = false;
+};
+
+// The bitmap or icon of an SS_BITMAP / SS_ICON static (SM_SETHANDLE).
+struct StaticData : CtlData {
+    ULONG handle = 0;
 };
 
 template <class T>
@@ -176,7 +182,37 @@ MRESULT button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT static_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_HITTEST) return MRFROMLONG(HT_TRANSPARENT);
+    if (msg == SM_SETHANDLE || msg == SM_QUERYHANDLE) {
+        if (msg == SM_SETHANDLE) attach<StaticData>(hwnd);
+        auto& s = state();
+        Lock lk(s.m);
+        auto* d = ctl_of<StaticData>(hwnd);
+        if (!d) return 0;
+        ULONG old = d->handle;
+        if (msg == SM_QUERYHANDLE) return MRFROMLONG(old);
+        d->handle = LONGFROMMP(mp1);
+        if (Window* w = find_live(hwnd); w && visible_on_screen(w)) invalidate_all(w, false);
+        return MRFROMLONG(old);
+    }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The frame a title bar moves: its owner, which stays the frame while the
+// toolkit parks a hidden title bar under the object window.
+HWND titlebar_frame(HWND title) {
+    HWND f = WinQueryWindow(title, QW_OWNER);
+    if (f <= HWND_OBJECT) f = WinQueryWindow(title, QW_PARENT);
+    auto& s = state();
+    Lock lk(s.m);
+    Window* w = find_live(f);
+    return w && is_class(w, "#1") ? f : 0;
+}
+
+bool frame_can_maximize(HWND frame) {
+    auto& s = state();
+    Lock lk(s.m);
+    auto* fd = ctl_of<FrameData>(frame);
+    return fd && (fd->fcf & FCF_MAXBUTTON);
 }
 
 MRESULT titlebar_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -194,6 +230,25 @@ MRESULT titlebar_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         auto* t = ctl_of<TitleData>(hwnd);
         return MRFROMLONG(t && t->hilite);
     }
+    case WM_BUTTON1DOWN: {
+        // Dragging the title moves the frame; a maximized frame stays put.
+        HWND frame = titlebar_frame(hwnd);
+        if (!frame) return MRFROMLONG(TRUE);
+        WinSetActiveWindow(HWND_DESKTOP, frame);
+        if (!(WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED))
+            WinSendMsg(frame, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), 0);
+        return MRFROMLONG(TRUE);
+    }
+    case WM_BUTTON1DBLCLK: {
+        HWND frame = titlebar_frame(hwnd);
+        if (!frame) return MRFROMLONG(TRUE);
+        ULONG st = WinQueryWindowULong(frame, QWL_STYLE);
+        if (st & (WS_MAXIMIZED | WS_MINIMIZED))
+            WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+        else if (frame_can_maximize(frame))
+            WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MAXIMIZE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+        return MRFROMLONG(TRUE);
+    }
     default: break;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -204,6 +259,117 @@ MRESULT menu_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefW
 }  // namespace
 
 // ---- Frames ---------------------------------------------------------------
+
+namespace {
+
+// The sides of a sizing border under a point (window coordinates): a band
+// of the border's width, widened at the corners to a title bar's height so
+// that corners are easy to take.
+ULONG border_sides(HWND frame, LONG x, LONG y) {
+    auto& s = state();
+    Lock lk(s.m);
+    Window* w = find_live(frame);
+    if (!w || !(w->style & FS_SIZEBORDER) || (w->style & (WS_MAXIMIZED | WS_MINIMIZED))) return 0;
+    LONG b = frame_border(w->style), corner = sysvalue(SV_CYTITLEBAR) + b;
+    if (x < 0 || y < 0 || x >= w->cx || y >= w->cy) return 0;
+    bool left = x < b, right = x >= w->cx - b, bottom = y < b, top = y >= w->cy - b;
+    if (!left && !right && !bottom && !top) return 0;
+    ULONG sides = 0;
+    if (left || ((bottom || top) && x < corner)) sides |= TF_LEFT;
+    if (right || ((bottom || top) && x >= w->cx - corner)) sides |= TF_RIGHT;
+    if (bottom || ((left || right) && y < corner)) sides |= TF_BOTTOM;
+    if (top || ((left || right) && y >= w->cy - corner)) sides |= TF_TOP;
+    return sides;
+}
+
+LONG sizing_pointer(ULONG sides) {
+    bool h = sides & (TF_LEFT | TF_RIGHT), v = sides & (TF_TOP | TF_BOTTOM);
+    if (h && v) return ((sides & TF_LEFT) != 0) == ((sides & TF_TOP) != 0) ? SPTR_SIZENWSE : SPTR_SIZENESW;
+    return h ? SPTR_SIZEWE : SPTR_SIZENS;
+}
+
+BOOL frame_track_info(HWND frame, ULONG fs, PTRACKINFO ti) {
+    if (!ti) return FALSE;
+    auto& s = state();
+    Lock lk(s.m);
+    Window* w = find_live(frame);
+    Window* p = w ? find(w->parent) : nullptr;
+    if (!w || !p) return FALSE;
+    LONG b = std::max<LONG>(frame_border(w->style), 1);
+    *ti = TRACKINFO{};
+    ti->cxBorder = ti->cyBorder = b;
+    ti->cxGrid = ti->cyGrid = 1;
+    ti->cxKeyboard = ti->cyKeyboard = 8;
+    ti->rclTrack = RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy};
+    ti->rclBoundary = RECTL{0, 0, p->cx, p->cy};
+    // Room for the title bar's controls and a little of the title.
+    ti->ptlMinTrackSize = POINTL{2 * b + 4 * sysvalue(SV_CXMINMAXBUTTON), 2 * b + sysvalue(SV_CYTITLEBAR)};
+    ti->ptlMaxTrackSize = POINTL{0x7FFF, 0x7FFF};
+    ti->fs = fs;
+    return TRUE;
+}
+
+// Moves or sizes the frame with the pointer or the keys; the frame follows
+// as the user drags and goes back when Escape cancels.
+BOOL frame_track(HWND frame, ULONG fs) {
+    ULONG st = WinQueryWindowULong(frame, QWL_STYLE);
+    if ((st & WS_MAXIMIZED) && !(st & WS_MINIMIZED)) return FALSE;
+    TRACKINFO ti{};
+    if (!LONGFROMMR(WinSendMsg(frame, WM_QUERYTRACKINFO, MPFROMSHORT(fs), MPFROMP(&ti)))) return FALSE;
+    auto place = [frame](const RECTL& r) {
+        WinSetWindowPos(frame, 0, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom, SWP_MOVE | SWP_SIZE);
+        WinUpdateWindow(frame);
+    };
+    return track_rect(frame, &ti, place);
+}
+
+// The frame's keys: the system commands' accelerators, F10 and Alt for the
+// menu bar (or the system menu), Alt+Space for the system menu and Alt with
+// a menu bar item's mnemonic.
+bool frame_key(HWND frame, const Key& k) {
+    static thread_local bool alt_alone = false;
+    bool alt_key = k.virt(VK_ALT) || k.virt(VK_ALTGRAF);
+    if (!alt_key) alt_alone = false;
+    if (alt_key) {
+        if (!k.up()) {
+            alt_alone = !(k.fs & KC_PREVDOWN);
+            return false;
+        }
+        if (!alt_alone) return false;
+        alt_alone = false;
+    } else if (k.up()) {
+        return false;
+    }
+    HWND bar = WinWindowFromID(frame, FID_MENU);
+    if (bar && !WinIsWindowVisible(bar)) bar = 0;
+    if (alt_key || (k.virt(VK_F10) && !k.alt() && !k.shift() && !k.ctrl())) {
+        if (bar) WinSendMsg(bar, MM_STARTMENUMODE, MPFROMSHORT(FALSE), 0);
+        else open_system_menu(frame, true);
+        return true;
+    }
+    if (k.alt() && !k.ctrl()) {
+        static const std::pair<USHORT, USHORT> accel[] = {{VK_F4, SC_CLOSE},    {VK_F5, SC_RESTORE}, {VK_F7, SC_MOVE},
+                                                          {VK_F8, SC_SIZE},     {VK_F9, SC_MINIMIZE}, {VK_F10, SC_MAXIMIZE}};
+        for (auto [vk, sc] : accel)
+            if (k.virt(vk)) {
+                WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(sc), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+                return true;
+            }
+        if (k.virt(VK_SPACE) || ((k.fs & KC_CHAR) && k.ch == ' ')) {
+            open_system_menu(frame, true);
+            return true;
+        }
+        if (bar && (k.fs & KC_CHAR) && k.ch > ' ') {
+            // Alt and a mnemonic opens that item of the menu bar.
+            WinSendMsg(bar, MM_STARTMENUMODE, MPFROMSHORT(FALSE), 0);
+            WinSendMsg(bar, WM_CHAR, MPFROMSH2CH(KC_CHAR, 1, 0), MPFROM2SHORT(k.ch, 0));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 void format_frame(HWND frame) {
     struct Place {
@@ -261,8 +427,29 @@ MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_HELP:
         if (HWND c = client()) return WinSendMsg(c, msg, mp1, mp2);
         return 0;
+    case WM_QUERYTRACKINFO: return MRFROMLONG(frame_track_info(hwnd, SHORT1FROMMP(mp1), (PTRACKINFO)PVOIDFROMMP(mp2)));
+    case WM_TRACKFRAME: return MRFROMLONG(frame_track(hwnd, SHORT1FROMMP(mp1)));
+    case WM_MOUSEMOVE:
+        if (ULONG sides = border_sides(hwnd, (SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1))) {
+            WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, sizing_pointer(sides), FALSE));
+            return MRFROMLONG(TRUE);
+        }
+        break;
+    case WM_BUTTON1DOWN:
+        if (ULONG sides = border_sides(hwnd, (SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1))) {
+            WinSetActiveWindow(HWND_DESKTOP, hwnd);
+            WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(sides), 0);
+            return MRFROMLONG(TRUE);
+        }
+        break;
     case WM_SYSCOMMAND:
         switch (SHORT1FROMMP(mp1)) {
+        case SC_MOVE: WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE | TF_SETPOINTERPOS), 0); return 0;
+        case SC_SIZE:
+            if (WinQueryWindowULong(hwnd, QWL_STYLE) & FS_SIZEBORDER)
+                WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_RIGHT | TF_BOTTOM | TF_SETPOINTERPOS), 0);
+            return 0;
+        case SC_SYSMENU: open_system_menu(hwnd, true); return 0;
         case SC_CLOSE: {
             HWND c = client();
             WinPostMsg(c ? c : hwnd, WM_CLOSE, 0, 0);
@@ -287,6 +474,15 @@ MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         if (wp && (wp->fsStatus & WPM_TEXT) && title) WinSetWindowText(title, wp->pszText);
         return MRFROMLONG(TRUE);
+    }
+    case WM_SETICON:
+    case WM_QUERYICON: {
+        auto& s = state();
+        Lock lk(s.m);
+        auto* fd = ctl_of<FrameData>(hwnd);
+        if (!fd) return 0;
+        if (msg == WM_SETICON) fd->icon = LONGFROMMP(mp1);
+        return MRFROMLONG(msg == WM_SETICON ? TRUE : fd->icon);
     }
     case WM_MINMAXFRAME: {
         if (HWND c = client()) WinSendMsg(c, WM_MINMAXFRAME, mp1, mp2);
@@ -320,14 +516,7 @@ MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (title) WinSendMsg(title, TBM_SETHILITE, mp1, 0);
         return 0;
     }
-    case WM_CHAR: {
-        USHORT fs = SHORT1FROMMP(mp1), vk = SHORT2FROMMP(mp2);
-        if ((fs & KC_ALT) && (fs & KC_VIRTUALKEY) && vk == VK_F4 && !(fs & KC_KEYUP)) {
-            WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
-            return MRFROMLONG(TRUE);
-        }
-        return 0;
-    }
+    case WM_CHAR: return MRFROMLONG(frame_key(hwnd, key_of(mp1, mp2)));
     default:
         // Application messages go on to the client, so a request sent to a
         // frame runs in the client's procedure.

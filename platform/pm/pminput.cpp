@@ -145,7 +145,14 @@ BOOL WinSetFocus(HWND, HWND hwndSetFocus) {
     HWND old = s.focus;
     if (nf == old) return TRUE;
     s.focus = nf;
-    HWND oldframe = toplevel_of(old), newframe = toplevel_of(nf);
+    // A pop-up menu takes the keys without taking the activation from the
+    // window it serves.
+    auto frame_of = [&](HWND h) {
+        HWND t = toplevel_of(h);
+        Window* tw = find(t);
+        return tw && is_class(tw, "#4") ? s.active : t;
+    };
+    HWND oldframe = frame_of(old), newframe = frame_of(nf);
     bool activate = oldframe != newframe;
     if (activate) {
         s.active = newframe;

@@ -34,6 +34,7 @@ inline MRESULT host_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         notes().push_back({msg, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), mp2, rec});
         return 0;
     }
+    case WM_CLOSE: notes().push_back({msg, 0, 0, mp2, nullptr}); return 0;
     case WM_COMMAND:
     case WM_MENUEND:
     case WM_VSCROLL:

@@ -58,6 +58,58 @@ TEST(GkLifecycle, ReleasingMemoryWalksTheWholeTree) {
     WinDestroyWindow(frame);
 }
 
+int handlers_of(HWND w) {
+    int n = 0;
+    for (_sighandler* s = Root; s; s = s->next) n += s->window == w;
+    return n;
+}
+
+int on_click(HWND, void*) { return 0; }
+
+// Each window's record and handlers are released exactly once, whether the
+// window was packed or not and whether it goes by itself or with its window
+// (the ASan build's leak and double-free checks see the records).
+TEST(GkLifecycle, DestroyReleasesEveryWindowOnceWhetherPackedOrNot) {
+    init();
+    struct {
+        const char* name;
+        HWND w;
+    } loose[] = {{"button", gk_button_new("b", 1)},        {"check", gk_checkbox_new("c", 2)},
+                 {"entry", gk_entryfield_new("e", 3)},     {"spin", gk_spinbutton_new("4", 4)},
+                 {"combo", gk_combobox_new("", 5)},        {"text", gk_text_new("t", 6)},
+                 {"container", gk_container_new(7)},       {"tree", gk_tree_new(8)},
+                 {"box", gk_box_new(0, 0)},                {"render", gk_render_new(9)}};
+    for (auto& l : loose) {
+        ASSERT_NE(l.w, 0u) << l.name;
+        gk_window_set_data(l.w, "name", (void*)1);
+        gk_signal_connect(l.w, "set-focus", (void*)on_click, nullptr);
+        ASSERT_EQ(handlers_of(l.w), 1) << l.name;
+        EXPECT_TRUE(gk_window_destroy(l.w)) << l.name;
+        EXPECT_FALSE(WinIsWindow(gkhab, l.w)) << l.name;
+        EXPECT_EQ(handlers_of(l.w), 0) << l.name << ": its handlers went with it";
+    }
+
+    // Packed ones, destroyed one by one and with their window, both ways.
+    for (bool by_toolkit : {true, false}) {
+        HWND frame = gk_window_new(HWND_DESKTOP, "packed", 0);
+        HWND box = gk_box_new(1, 0);
+        gk_box_pack_start(frame, box, 0, 0, TRUE, TRUE, 0);
+        HWND first = gk_button_new("one", 10), second = gk_entryfield_new("two", 11);
+        for (HWND h : {first, second}) {
+            gk_box_pack_start(box, h, 10, 10, FALSE, FALSE, 0);
+            gk_window_set_data(h, "name", (void*)1);
+        }
+        gk_signal_connect(second, "set-focus", (void*)on_click, nullptr);
+        EXPECT_TRUE(gk_window_destroy(first));
+        if (by_toolkit)
+            EXPECT_TRUE(gk_window_destroy(frame));
+        else
+            EXPECT_TRUE(WinDestroyWindow(frame));
+        pump();
+        EXPECT_EQ(handlers_of(second), 0);
+    }
+}
+
 TEST(GkLifecycle, FirstShowCentresAShellPositionedWindowThatLeavesTheScreen) {
     init();
     HWND frame = gk_window_new(HWND_DESKTOP, "wide", GK_FCF_TITLEBAR | GK_FCF_SHELLPOSITION);

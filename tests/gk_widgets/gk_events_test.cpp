@@ -193,6 +193,19 @@ TEST_F(Events, ExposeAndPointerCoordinatesCountFromTheTop) {
     EXPECT_EQ(seen.y, -1);
     EXPECT_EQ(seen.width, swp.cx);
     EXPECT_EQ(seen.height, 100);
+    // A second handler of the same window is told the same area.
+    static _gkexpose second;
+    gk_signal_connect(r, "expose_event", (void*)+[](HWND, _gkexpose* e, void*) { return second = *e, 0; }, nullptr);
+    seen = second = _gkexpose{-5, -5, -5, -5};
+    RECTL part{10, 20, 60, 70};
+    WinInvalidateRect(r, &part, FALSE);
+    pump();
+    for (const _gkexpose* e : {&seen, &second}) {
+        EXPECT_EQ(e->x, 10);
+        EXPECT_EQ(e->y, 100 - 70 - 1);
+        EXPECT_EQ(e->width, 50);
+        EXPECT_EQ(e->height, 50);
+    }
     mouse(r, 7, 10, WM_BUTTON2DOWN);
     EXPECT_EQ(px, 7);
     EXPECT_EQ(py, 90);

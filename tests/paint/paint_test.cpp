@@ -150,3 +150,74 @@ TEST(Paint, DrawBorderRaisedAndDepressed) {
 }
 
 }  // namespace
+
+namespace {
+
+void add_item(HWND m, const char* text, USHORT id, HWND sub = 0, USHORT attr = 0) {
+    USHORT style = (*text ? MIS_TEXT : MIS_SEPARATOR) | (sub ? MIS_SUBMENU : 0);
+    MENUITEM mi{MIT_END, style, attr, id, sub, 0};
+    WinSendMsg(m, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(text));
+}
+
+// How many pels of a colour lie in a rectangle of the screen.
+int count_in(const display::Image& img, const RECTL& r, uint32_t rgb) {
+    int n = 0;
+    for (LONG y = r.yBottom; y < r.yTop; ++y)
+        for (LONG x = r.xLeft; x < r.xRight; ++x) n += pel(img, x, y) == rgb;
+    return n;
+}
+
+RECTL item_on_screen(HWND m, USHORT id) {
+    RECTL r{};
+    WinSendMsg(m, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), MPFROMP(&r));
+    WinMapWindowPoints(m, HWND_DESKTOP, (PPOINTL)&r, 2);
+    return r;
+}
+
+}  // namespace
+
+TEST(Paint, MenusShowSelectionChecksDisabledItemsAndSubmenuArrows) {
+    hab();
+    Dialog d("Menus", 100, 300);
+    HWND bar = WinCreateWindow(d.frame, WC_MENU, "", WS_VISIBLE | MS_ACTIONBAR, 0, 0, 0, 0, d.frame, HWND_TOP, FID_MENU,
+                               nullptr, nullptr);
+    HWND file = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 10, nullptr, nullptr);
+    HWND more = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 11, nullptr, nullptr);
+    add_item(more, "Nothing", 31);
+    add_item(file, "~Open\tCtrl+O", 21);
+    add_item(file, "~Word wrap", 22, 0, MIA_CHECKED);
+    add_item(file, "", 0);
+    add_item(file, "~Gone", 23, 0, MIA_DISABLED);
+    add_item(file, "~More", 24, more);
+    add_item(bar, "~File", 1, file);
+    add_item(bar, "~Help", 2);
+    WinSendMsg(d.frame, WM_UPDATEFRAME, 0, 0);
+    pump();
+    WinSendMsg(bar, MM_STARTMENUMODE, MPFROMSHORT(TRUE), 0);
+    WinSendMsg(file, MM_SELECTITEM, MPFROM2SHORT(21, FALSE), 0);
+    pump();
+    WinUpdateWindow(d.frame);
+    WinUpdateWindow(file);
+    display::Image img = display::compose_screen();
+    uint32_t hiback = uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUHILITEBGND, 0));
+    uint32_t ink = uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUTEXT, 0));
+    uint32_t gray = uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_MENUDISABLEDTEXT, 0));
+    RECTL f = item_on_screen(bar, 1), h = item_on_screen(bar, 2);
+    EXPECT_GT(count_in(img, f, hiback), (f.xRight - f.xLeft) * (f.yTop - f.yBottom) / 2) << "File is selected";
+    EXPECT_EQ(count_in(img, h, hiback), 0);
+    EXPECT_GT(count_in(img, h, ink), 3) << "Help's text";
+    RECTL open = item_on_screen(file, 21), wrap = item_on_screen(file, 22), gone = item_on_screen(file, 23),
+          arrow = item_on_screen(file, 24);
+    EXPECT_GT(count_in(img, open, hiback), 0);
+    // The check mark sits left of the text, the arrow at the right end.
+    EXPECT_GT(count_in(img, RECTL{wrap.xLeft, wrap.yBottom, wrap.xLeft + 18, wrap.yTop}, ink), 5);
+    EXPECT_EQ(count_in(img, RECTL{open.xLeft + 2, open.yBottom, open.xLeft + 18, open.yTop}, ink), 0);
+    EXPECT_GT(count_in(img, RECTL{arrow.xRight - 16, arrow.yBottom, arrow.xRight, arrow.yTop}, ink), 5);
+    EXPECT_EQ(count_in(img, gone, ink), 0) << "a disabled item is gray";
+    EXPECT_GT(count_in(img, gone, gray), 5);
+    WinSendMsg(bar, MM_ENDMENUMODE, MPFROMSHORT(TRUE), 0);
+    pump();
+    EXPECT_FALSE(WinIsWindowVisible(file));
+    WinDestroyWindow(file);
+    WinDestroyWindow(more);
+}

@@ -211,3 +211,195 @@ TEST(PmSys, AlarmSoundsTheKindsFrequency) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shown standard window on the screen, driven through the system queue.
+class FrameInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = std_window(FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX | FCF_SIZEBORDER, &client);
+        ASSERT_NE(frame, 0u);
+        WinSetWindowPos(frame, HWND_TOP, 100, 100, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
+        WinSetFocus(HWND_DESKTOP, client);
+        pump();
+    }
+    void TearDown() override {
+        WinSetCapture(HWND_DESKTOP, 0);
+        WinDestroyWindow(frame);
+        pump();
+    }
+    // A point of a window in screen coordinates.
+    POINTL at(HWND w, LONG x, LONG y) {
+        POINTL p{x, y};
+        WinMapWindowPoints(w, HWND_DESKTOP, &p, 1);
+        return p;
+    }
+    // Press at p, move through the steps, release at the last; the whole
+    // gesture is queued before it is handled, as a quick hand makes it.
+    void drag(POINTL p, std::vector<POINTL> moves) {
+        pm_input_mouse(p.x, p.y, WM_BUTTON1DOWN);
+        for (auto& m : moves) pm_input_mouse(p.x + m.x, p.y + m.y, WM_MOUSEMOVE);
+        POINTL e = moves.empty() ? POINTL{0, 0} : moves.back();
+        pm_input_mouse(p.x + e.x, p.y + e.y, WM_BUTTON1UP);
+        pump();
+    }
+    SWP pos() {
+        SWP s{};
+        WinQueryWindowPos(frame, &s);
+        return s;
+    }
+    HWND title() { return WinWindowFromID(frame, FID_TITLEBAR); }
+    HWND frame = 0, client = 0;
+};
+
+TEST_F(FrameInput, DraggingTheTitleBarMovesTheFrameAndEscapePutsItBack) {
+    SWP t;
+    WinQueryWindowPos(title(), &t);
+    POINTL p = at(title(), t.cx / 2, t.cy / 2);
+    drag(p, {{10, -5}, {40, -30}, {50, -20}});
+    SWP s = pos();
+    EXPECT_EQ(s.x, 150);
+    EXPECT_EQ(s.y, 80);
+    EXPECT_EQ(s.cx, 300) << "a move keeps the size";
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+
+    // Escape during the drag: the frame goes back where it was.
+    p = at(title(), t.cx / 2, t.cy / 2);
+    pm_input_mouse(p.x, p.y, WM_BUTTON1DOWN);
+    pm_input_mouse(p.x + 70, p.y + 10, WM_MOUSEMOVE);
+    pm_input_char(KC_VIRTUALKEY, 0, VK_ESC);
+    pm_input_mouse(p.x + 70, p.y + 10, WM_BUTTON1UP);
+    pump();
+    s = pos();
+    EXPECT_EQ(s.x, 150);
+    EXPECT_EQ(s.y, 80);
+
+    // A maximized frame does not move.
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MAXIMIZE);
+    SWP m = pos();
+    WinQueryWindowPos(title(), &t);
+    drag(at(title(), t.cx / 2, t.cy / 2), {{30, -30}});
+    EXPECT_EQ(pos().x, m.x);
+    EXPECT_EQ(pos().y, m.y);
+}
+
+TEST_F(FrameInput, DoubleClickOnTheTitleMaximizesAndRestores) {
+    SWP t;
+    WinQueryWindowPos(title(), &t);
+    POINTL p = at(title(), t.cx / 2, t.cy / 2);
+    for (ULONG msg : {WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1DBLCLK, WM_BUTTON1UP}) pm_input_mouse(p.x, p.y, msg);
+    pump();
+    EXPECT_TRUE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED);
+    WinQueryWindowPos(title(), &t);
+    p = at(title(), t.cx / 2, t.cy / 2);
+    for (ULONG msg : {WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1DBLCLK, WM_BUTTON1UP}) pm_input_mouse(p.x, p.y, msg);
+    pump();
+    SWP s = pos();
+    EXPECT_FALSE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED);
+    EXPECT_EQ(s.x, 100);
+    EXPECT_EQ(s.cx, 300);
+}
+
+TEST_F(FrameInput, SizingBordersAndCornersSizeTheFrameWithinItsMinimum) {
+    LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
+    // The right edge, half way up: only the width changes.
+    drag(at(frame, 300 - b / 2 - 1, 100), {{20, 7}, {30, 9}});
+    SWP s = pos();
+    EXPECT_EQ(s.x, 100);
+    EXPECT_EQ(s.y, 100);
+    EXPECT_EQ(s.cx, 330);
+    EXPECT_EQ(s.cy, 200);
+    SWP c;
+    WinQueryWindowPos(client, &c);
+    EXPECT_EQ(c.cx, 330 - 2 * b) << "the client follows the new size";
+
+    // The bottom-left corner: left and bottom edges move, the top-right stays.
+    drag(at(frame, 1, 1), {{-10, -20}});
+    s = pos();
+    EXPECT_EQ(s.x, 90);
+    EXPECT_EQ(s.y, 80);
+    EXPECT_EQ(s.x + s.cx, 430);
+    EXPECT_EQ(s.y + s.cy, 300);
+
+    // Far past the other side: the frame keeps the frame controls' room.
+    TRACKINFO ti{};
+    ASSERT_TRUE(LONGFROMMR(WinSendMsg(frame, WM_QUERYTRACKINFO, MPFROMSHORT(TF_RIGHT), MPFROMP(&ti))));
+    EXPECT_GT(ti.ptlMinTrackSize.x, 2 * b);
+    drag(at(frame, s.cx - 1, 100), {{-1000, 0}});
+    EXPECT_EQ(pos().cx, ti.ptlMinTrackSize.x);
+    EXPECT_EQ(pos().x, 90);
+
+    // A frame without a sizing border has none to drag.
+    HWND c2;
+    HWND fixed = std_window(FCF_TITLEBAR | FCF_DLGBORDER, &c2);
+    WinSetWindowPos(fixed, HWND_TOP, 500, 300, 200, 100, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
+    pump();
+    POINTL e{699, 350};
+    pm_input_mouse(e.x, e.y, WM_BUTTON1DOWN);
+    pm_input_mouse(e.x + 40, e.y, WM_MOUSEMOVE);
+    pm_input_mouse(e.x + 40, e.y, WM_BUTTON1UP);
+    pump();
+    WinQueryWindowPos(fixed, &s);
+    EXPECT_EQ(s.cx, 200);
+    WinDestroyWindow(fixed);
+}
+
+TEST_F(FrameInput, SystemCommandsMoveSizeAndChangeTheState) {
+    // Move and Size from the keyboard: arrows step by 8 pixels, Enter ends.
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MOVE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    for (USHORT vk : {VK_RIGHT, VK_RIGHT, VK_UP, VK_ENTER}) pm_input_char(KC_VIRTUALKEY, 0, vk);
+    pump();
+    SWP s = pos();
+    EXPECT_EQ(s.x, 116);
+    EXPECT_EQ(s.y, 108);
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_SIZE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    for (USHORT vk : {VK_RIGHT, VK_DOWN, VK_ENTER}) pm_input_char(KC_VIRTUALKEY, 0, vk);
+    pump();
+    s = pos();
+    EXPECT_EQ(s.cx, 308);
+    EXPECT_EQ(s.cy, 208);
+    EXPECT_EQ(s.y, 100) << "the bottom edge went down";
+
+    struct {
+        USHORT cmd;
+        ULONG style;  // WS_MINIMIZED / WS_MAXIMIZED afterwards
+    } steps[] = {{SC_MAXIMIZE, WS_MAXIMIZED}, {SC_RESTORE, 0}, {SC_MINIMIZE, WS_MINIMIZED}, {SC_RESTORE, 0}};
+    for (auto& st : steps) {
+        WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(st.cmd), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        pump();
+        EXPECT_EQ(WinQueryWindowULong(frame, QWL_STYLE) & (WS_MINIMIZED | WS_MAXIMIZED), st.style) << std::hex << st.cmd;
+    }
+    EXPECT_EQ(pos().cx, 308);
+
+    // Alt+F9 and Alt+F5 are the accelerators of Minimize and Restore.
+    pm_input_char(KC_VIRTUALKEY | KC_ALT, 0, VK_F9);
+    pump();
+    EXPECT_TRUE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED);
+    WinSetFocus(HWND_DESKTOP, frame);
+    pm_input_char(KC_VIRTUALKEY | KC_ALT, 0, VK_F5);
+    pump();
+    EXPECT_FALSE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED);
+}
+
+TEST_F(FrameInput, TheMinMaxButtonsMaximizeRestoreAndMinimize) {
+    HWND mm = WinWindowFromID(frame, FID_MINMAX);
+    LONG w = WinQuerySysValue(HWND_DESKTOP, SV_CXMINMAXBUTTON);
+    auto click_button = [&](int i) {
+        SWP b;
+        WinQueryWindowPos(mm, &b);
+        POINTL p = at(mm, i * w + w / 2, b.cy / 2);
+        pm_input_mouse(p.x, p.y, WM_BUTTON1DOWN);
+        pm_input_mouse(p.x, p.y, WM_BUTTON1UP);
+        pump();
+    };
+    click_button(1);  // minimize, maximize
+    EXPECT_TRUE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED);
+    click_button(1);  // now the restore button
+    EXPECT_FALSE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED);
+    EXPECT_EQ(pos().cx, 300);
+    click_button(0);
+    EXPECT_TRUE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED);
+}
+
+}  // namespace
