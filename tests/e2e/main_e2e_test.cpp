@@ -43,6 +43,21 @@ TEST(InstallerMain, AHeaderWithoutItsEndEndsWithStatus3) {
     expect_ended_with(sys.install(cut, ""), 3, "Could not load all required variables!");
 }
 
+// The install directory holds 259 characters; a longer default is refused
+// rather than cut into some other directory.
+TEST(InstallerMain, ADefaultDirectoryTooLongForItsPlaceEndsWithStatus3) {
+    e2e::System sys;
+    sys.tree("long-support", {{"welcome.cmd", "call inst_exit\n"}});
+    const std::string path = "C:\\" + std::string(257, 'P');
+    const std::string exe = pages::build(sys, "long", {{"path", path}}, "long-support", {{"One", {{"ONE.TXT", "one\n"}}}});
+    expect_ended_with(sys.install(exe, ""), 3, "The default install directory \"" + path + "\" is too long!");
+    // One character less fits.
+    const std::string fits = pages::build(sys, "fits", {{"path", path.substr(0, 259)}}, "long-support",
+                                          {{"One", {{"ONE.TXT", "one\n"}}}});
+    e2e::Result r = sys.install(fits, "");
+    EXPECT_EQ(r.status, 0) << r.describe();
+}
+
 TEST(InstallerMain, AFailingFirstScriptEndsWithStatusMinus1) {
     e2e::System sys;
     const std::string exe = pages::tiny(sys, "bad", "x = * 2\n");
