@@ -81,6 +81,18 @@ std::vector<std::string> merged_env(const std::vector<std::string>& changes) {
     return env;
 }
 
+// The scripted user's waits (10 s unless a `timeout` line says otherwise)
+// grow with the time limits.
+std::string scaled_waits(const std::string& script) {
+    std::istringstream in(script);
+    std::string out = "timeout " + std::to_string(10 * E2E_TIME_FACTOR) + "\n";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("timeout ", 0) == 0) line = "timeout " + std::to_string(std::stol(line.substr(8)) * E2E_TIME_FACTOR);
+        out += line + "\n";
+    }
+    return out;
+}
+
 }  // namespace
 
 Result run(const Run& r) {
@@ -209,7 +221,7 @@ Result System::install(const std::string& installer, const std::string& automate
     std::vector<std::string> extra;
     if (!automate.empty()) {
         std::string script = tmp_ + "/user" + std::to_string(++scripts_) + ".auto";
-        write_file(script, automate);
+        write_file(script, scaled_waits(automate));
         extra.push_back("OS2EMU_AUTOMATE=" + script);
     }
     extra.insert(extra.end(), env.begin(), env.end());

@@ -91,19 +91,21 @@ TEST_F(SecondInstall, TheChooserProposesTheEarlierDirectoryAndEachAnswerHoldsWhe
 }
 
 // All at the newer-time question stops that question for the rest of the
-// process (and the overwrite question for the package); Cancel there ends
-// the whole run, which then offers to delete what it copied.
-TEST_F(SecondInstall, NewerFilesAskFirstAllLastsForTheProcessAndCancelEndsTheRun) {
-    const std::time_t later = T0 + 86400;
-    for (const char* f : {"A", "B", "C", "D", "E", "F", "G", "H"}) set_old(f, later);
+// process (and the overwrite question for the package).
+TEST_F(SecondInstall, NewerFilesAskFirstAndAllThereLastsForTheProcess) {
+    for (const char* f : {"A", "B", "C", "D", "E", "F", "G", "H"}) set_old(f, T0 + 86400);
     e2e::Result r = sys.install(exe, start() + newer(dir + "A.TXT", "All") + overwrite(dir + "E.TXT", "All") +
                                          overwrite(dir + "G.TXT", "Yes") + overwrite(dir + "H.TXT", "Yes") + kDone);
     ASSERT_EQ(r.status, 0) << r.describe();
     EXPECT_EQ(replaced(), "ABCDEFGH");
+}
 
-    for (const char* f : {"A", "B", "C", "D", "E", "F", "G", "H"}) set_old(f, later);
-    r = sys.install(exe, start() + newer(dir + "A.TXT", "Cancel") +
-                             answer("Do you wish to delete the files that were already copied?", "No"));
+// Cancel at the newer-time question ends the whole run, which then offers to
+// delete what it copied.
+TEST_F(SecondInstall, CancelAtTheNewerTimeQuestionEndsTheRun) {
+    for (const char* f : {"A", "B", "C", "D", "E", "F", "G", "H"}) set_old(f, T0 + 86400);
+    e2e::Result r = sys.install(exe, start() + newer(dir + "A.TXT", "Cancel") +
+                                         answer("Do you wish to delete the files that were already copied?", "No"));
     EXPECT_EQ(r.status, 1) << r.describe();
     EXPECT_EQ(replaced(), "--------");
     std::vector<std::string> section = sys.log_section("E2E App");
