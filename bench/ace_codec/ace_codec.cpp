@@ -14,7 +14,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../medians.h"
 #include "acepack.h"
 #include "globals.h"
 #include "host.h"
@@ -31,7 +31,6 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
 using bytes = std::vector<unsigned char>;
 
 // ---- the extractor over an archive in memory ----
@@ -144,18 +143,6 @@ bytes ace_archive(const std::string& name, const bytes& data, int level) {
     return w.bytes();
 }
 
-template <class F>
-double median_seconds(F&& f, int rounds) {
-    std::vector<double> t;
-    for (int r = 0; r < rounds; r++) {
-        const auto a = clock_type::now();
-        f();
-        t.push_back(std::chrono::duration<double>(clock_type::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
 struct Item {
     std::string name;
     bytes data;
@@ -229,16 +216,18 @@ int main(int argc, char** argv) {
     // ---- speed ----
     bytes all;
     for (const Item& it : corpus) all.insert(all.end(), it.data.begin(), it.data.end());
-    const int rounds = 5;
-    const double t_m3 = median_seconds([&] {
-        for (const Item& it : corpus) {
-            acepack::Encoder enc(3, 20, false);
-            enc.compress(it.data.data(), it.data.size());
-        }
-    }, rounds);
-    const double t_gz = median_seconds([&] {
-        for (const Item& it : corpus) gzip9(it.data);
-    }, rounds);
+    const int rounds = 5, decode_rounds = 11;
+    const std::vector<double> tc = bench::interleaved_medians(rounds, {
+        [&] {
+            for (const Item& it : corpus) {
+                acepack::Encoder enc(3, 20, false);
+                enc.compress(it.data.data(), it.data.size());
+            }
+        },
+        [&] {
+            for (const Item& it : corpus) gzip9(it.data);
+        }});
+    const double t_m3 = tc[0], t_gz = tc[1];
     const double mb = double(all.size()) / 1e6;
 
     libdeflate_compressor* lc = libdeflate_alloc_compressor(9);
@@ -255,28 +244,31 @@ int main(int argc, char** argv) {
         l.push_back(lb);
     }
     bytes out, back(all.size());
-    const double t_d3 = median_seconds([&] {
-        for (const bytes& a : m3_arc) ace_decode(a, out);
-    }, rounds);
-    const double t_d5 = median_seconds([&] {
-        for (const bytes& a : m5_arc) ace_decode(a, out);
-    }, rounds);
-    const double t_inf = median_seconds([&] {
-        for (size_t i = 0; i < corpus.size(); ++i) {
-            uLongf n = back.size();
-            uncompress(back.data(), &n, z[i].data(), z[i].size());
-        }
-    }, rounds);
-    const double t_ld = median_seconds([&] {
-        for (size_t i = 0; i < corpus.size(); ++i) {
-            size_t n;
-            libdeflate_deflate_decompress(ld, l[i].data(), l[i].size(), back.data(), corpus[i].data.size(), &n);
-        }
-    }, rounds);
+    const std::vector<double> td = bench::interleaved_medians(decode_rounds, {
+        [&] {
+            for (const bytes& a : m3_arc) ace_decode(a, out);
+        },
+        [&] {
+            for (const bytes& a : m5_arc) ace_decode(a, out);
+        },
+        [&] {
+            for (size_t i = 0; i < corpus.size(); ++i) {
+                uLongf n = back.size();
+                uncompress(back.data(), &n, z[i].data(), z[i].size());
+            }
+        },
+        [&] {
+            for (size_t i = 0; i < corpus.size(); ++i) {
+                size_t n;
+                libdeflate_deflate_decompress(ld, l[i].data(), l[i].size(), back.data(), corpus[i].data.size(), &n);
+            }
+        }});
+    const double t_d3 = td[0], t_d5 = td[1], t_inf = td[2], t_ld = td[3];
     libdeflate_free_compressor(lc);
     libdeflate_free_decompressor(ld);
 
-    std::printf("\nspeed on the corpus (%.1f MB), medians of %d rounds\n", mb, rounds);
+    std::printf("\nspeed on the corpus (%.1f MB), medians of %d (compress) and %d (decode) rounds taken in turns\n",
+                mb, rounds, decode_rounds);
     std::printf("  compress  -m3 %8.1f MB/s   gzip -9 %8.1f MB/s   ratio %.2f\n", mb / t_m3, mb / t_gz, t_gz / t_m3);
     std::printf("  decode    -m3 %8.1f MB/s   -m5 %8.1f MB/s   inflate %8.1f MB/s   libdeflate %8.1f MB/s\n",
                 mb / t_d3, mb / t_d5, mb / t_inf, mb / t_ld);

@@ -6,7 +6,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -16,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "../medians.h"
 #include "host.h"
 #include "uac_dcpr.h"
 #include "unace.h"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
 using bytes = std::vector<unsigned char>;
 
 bytes archive_data;
@@ -81,18 +80,6 @@ bool ace_decode(const char* name, bytes& out) {
     return false;
 }
 
-template <class F>
-double median_seconds(F&& f, int rounds) {
-    std::vector<double> t;
-    for (int r = 0; r < rounds; r++) {
-        const auto a = clock_type::now();
-        f();
-        t.push_back(std::chrono::duration<double>(clock_type::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,21 +133,23 @@ int main(int argc, char** argv) {
         l.resize(libdeflate_deflate_compress(lc, plain.data(), plain.size(), l.data(), l.size()));
         bytes back(plain.size());
 
-        const double t_ace = median_seconds([&] {
-            for (int i = 0; i < inner; i++) ace_decode(name, out);
-        }, rounds) / inner;
-        const double t_z = median_seconds([&] {
-            for (int i = 0; i < inner; i++) {
-                uLongf n = back.size();
-                uncompress(back.data(), &n, z.data(), z.size());
-            }
-        }, rounds) / inner;
-        const double t_l = median_seconds([&] {
-            for (int i = 0; i < inner; i++) {
-                size_t n;
-                libdeflate_deflate_decompress(ld, l.data(), l.size(), back.data(), back.size(), &n);
-            }
-        }, rounds) / inner;
+        const std::vector<double> t = bench::interleaved_medians(rounds, {
+            [&] {
+                for (int i = 0; i < inner; i++) ace_decode(name, out);
+            },
+            [&] {
+                for (int i = 0; i < inner; i++) {
+                    uLongf n = back.size();
+                    uncompress(back.data(), &n, z.data(), z.size());
+                }
+            },
+            [&] {
+                for (int i = 0; i < inner; i++) {
+                    size_t n;
+                    libdeflate_deflate_decompress(ld, l.data(), l.size(), back.data(), back.size(), &n);
+                }
+            }});
+        const double t_ace = t[0] / inner, t_z = t[1] / inner, t_l = t[2] / inner;
         const double mb = plain.size() / 1e6;
         std::printf("%-14s %8zu %10.1f %10.1f %10.1f %9.2f %9.2f\n", name, plain.size(), mb / t_ace, mb / t_z,
                     mb / t_l, t_z / t_ace, t_l / t_ace);
@@ -173,7 +162,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::printf("%-14s %8s %10s %10s %10s %9.2f %9.2f\n", "all", "", "", "", "", sum_z / sum_ace, sum_l / sum_ace);
-    std::printf("(medians of %d rounds; ratios are ACE throughput / peer throughput, goal ace/zlib >= 1)\n", rounds);
+    std::printf("(medians of %d rounds taken in turns; ratios are ACE throughput / peer throughput, goal ace/zlib >= 1)\n", rounds);
     sfxace::done_unace();
     libdeflate_free_compressor(lc);
     libdeflate_free_decompressor(ld);

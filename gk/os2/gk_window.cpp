@@ -114,6 +114,11 @@ MRESULT _sizeproc(HWND hWnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     auto* blah = (_window_data*)gk_record(hWnd);
     PFNWP oldproc = blah ? blah->oldproc : nullptr;
     MRESULT r = pass_on(oldproc, hWnd, msg, mp1, mp2);
+    // A window without a visible title bar may be made as small as it likes.
+    if (msg == WM_QUERYTRACKINFO && mp2) {
+        _box* mybox = gk_box_of(WinWindowFromID(hWnd, FID_CLIENT));
+        if (mybox && !mybox->titlebar) ((PTRACKINFO)PVOIDFROMMP(mp2))->ptlMinTrackSize = POINTL{8, 8};
+    }
     // The frame's own record goes with it; the client releases the rest.
     if (msg == WM_DESTROY) _free_window_memory(hWnd);
     return r;

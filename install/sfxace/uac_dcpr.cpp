@@ -38,8 +38,11 @@ bool dcpr_comm_mode;
 
 // Symbol and code width side by side, indexed by the next 11 bits, so that a
 // symbol costs one lookup: entry = symbol << 8 | width, laid out by read_wd
-// beside the decoding tables.
+// instead of the decoding tables.
 uint32_t fast_mn[1 << maxwd_mn], fast_lg[1 << maxwd_mn];
+
+constexpr uint32_t entry_bits(uint32_t e) { return e & 0xFF; }
+constexpr uint32_t entry_symbol(uint32_t e) { return e >> 8; }
 
 // makecode leaves no entry wider than the lookup; the symbol loop's bit
 // budget depends on it, so it holds here whatever the tables say.
@@ -85,6 +88,70 @@ inline uint32_t getbits(int n) {
     const uint32_t v = peek(n);
     addbits(n);
     return v;
+}
+
+[[gnu::noinline, gnu::cold]] unsigned refill_at_end(unsigned next) {
+    rpos = static_cast<int16_t>(next);
+    readdat();
+    return static_cast<unsigned>(rpos);
+}
+
+// The input position in registers, for the loops that read many codes: the
+// top `avail` bits of `acc` are the next input bits (the bits below them are
+// zero or the input's following bits), and `next` is the first input word not
+// yet wholly in `acc`. refill() leaves at least 32 bits without a branch on
+// the count. The input words are refilled when `next` runs off their end,
+// which reads exactly what refilling at word 1022 reads. load() and store()
+// take the position from and give it back to rpos, bits_rd and code_rd.
+struct bit_reader {
+    // buf_rd, held here since byte stores may change any global
+    const uint32_t* words;
+    unsigned next, avail;
+    uint64_t acc;
+
+    void load() {
+        words = buf_rd;
+        next = static_cast<unsigned>(rpos) + 1;
+        avail = 32 - static_cast<unsigned>(bits_rd);
+        acc = static_cast<uint64_t>(buf_rd[rpos]) << 32 << bits_rd;
+    }
+    void store() const {
+        const unsigned at = next * 32 - avail;
+        rpos = static_cast<int16_t>(at >> 5);
+        bits_rd = static_cast<int16_t>(at & 31);
+        if (rpos >= refill_at) readdat();
+        code_rd = window(rpos, bits_rd);
+    }
+    void refill() {
+        if (next >= in_words) [[unlikely]]
+            next = refill_at_end(next);
+        acc |= (static_cast<uint64_t>(words[next]) << 32) >> avail;
+        next += avail < 32;
+        avail |= 32;
+    }
+    // 1 <= n <= avail
+    uint32_t peek(unsigned n) const { return static_cast<uint32_t>(acc >> (64 - n)); }
+    void take(unsigned n) {
+        acc <<= n;
+        avail -= n;
+    }
+    // 1 <= n <= 32
+    uint32_t get(unsigned n) {
+        refill();
+        const uint32_t v = peek(n);
+        take(n);
+        return v;
+    }
+};
+
+// Fills `count` entries (a power of two) with v.
+inline void fill_run(uint32_t* p, uint32_t count, uint32_t v) {
+    if (count < 4) {
+        for (uint32_t i = 0; i < count; i++) p[i] = v;
+        return;
+    }
+    const uint32_t four[4] = {v, v, v, v};
+    for (uint32_t i = 0; i < count; i += 4) std::memcpy(p + i, four, sizeof four);
 }
 
 }  // namespace
@@ -164,24 +231,32 @@ void dcpr_init_file() {
 
 int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el, uint32_t* fast) {
     std::memset(wd, 0, max_el);
-    memset16(code, 0, 1u << maxwd);
-    int num_el = static_cast<int>(getbits(9));
+    // With `fast`, `code` serves the width code alone.
+    memset16(code, 0, 1u << (fast ? maxwd_svwd : maxwd));
+    bit_reader in;
+    in.load();
+    int num_el = static_cast<int>(in.get(9));
     if (num_el > max_el) num_el = max_el;
-    const int lolim = static_cast<int>(getbits(4));
-    const int uplim = static_cast<int>(getbits(4));
-    for (int i = 0; i <= uplim; i++) wd_svwd[i] = static_cast<uint8_t>(getbits(3));
-    if (!makecode(maxwd_svwd, uplim, wd_svwd, code)) return 0;
+    const int lolim = static_cast<int>(in.get(4));
+    const int uplim = static_cast<int>(in.get(4));
+    for (int i = 0; i <= uplim; i++) wd_svwd[i] = static_cast<uint8_t>(in.get(3));
+    if (!makecode(maxwd_svwd, uplim, wd_svwd, code)) {
+        in.store();
+        return 0;
+    }
     int i = 0;
     while (i <= num_el) {
-        const uint16_t c = code[peek(maxwd_svwd)];
-        addbits(wd_svwd[c]);
+        in.refill();
+        const uint16_t c = code[in.peek(maxwd_svwd)];
+        in.take(wd_svwd[c]);
         if (c < uplim) {
             wd[i++] = static_cast<uint8_t>(c);
         } else {
-            int l = static_cast<int>(getbits(4)) + 4;
+            int l = static_cast<int>(in.get(4)) + 4;
             while (l-- && i <= num_el) wd[i++] = 0;
         }
     }
+    in.store();
     if (uplim) {
         // Both terms are below uplim, so the sum is reduced by one subtraction.
         for (i = 1; i <= num_el; i++) {
@@ -193,13 +268,15 @@ int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el, uint32_t* f
         if (wd[i]) wd[i] = static_cast<uint8_t>(wd[i] + lolim);
     if (!fast) return makecode(maxwd, num_el, wd, code);
     const int filled = lay_out_code(maxwd, num_el, wd, [&](uint32_t first, uint32_t count, uint16_t sym) {
-        std::fill_n(code + first, count, sym);
-        std::fill_n(fast + first, count, fast_entry(sym, wd[sym]));
+        fill_run(fast + first, count, fast_entry(sym, wd[sym]));
     });
     if (filled < 0) return 0;
-    // Entries behind the last run keep what `code` held: 0, or what the width
-    // code's table left there.
-    for (int i = filled; i < (1 << maxwd); i++) fast[i] = fast_entry(code[i], wd[code[i]]);
+    // Entries behind the last run are what `code` held there: 0, or what the
+    // width code's table left.
+    for (int i = filled; i < (1 << maxwd); i++) {
+        const uint16_t c = i < (1 << maxwd_svwd) ? code[i] : 0;
+        fast[i] = fast_entry(c, wd[c]);
+    }
     return 1;
 }
 
@@ -267,14 +344,8 @@ inline uint32_t copy_fast_end(uint32_t dicsiz) { return dicsiz - maxcode - copy_
     return dpos;
 }
 
-// The rare steps of the symbol loop, kept out of line so that the loop's
+// The rare step of the symbol loop, kept out of line so that the loop's
 // state stays in registers.
-[[gnu::noinline, gnu::cold]] void refill_at_end(unsigned& next) {
-    rpos = static_cast<int16_t>(next);
-    readdat();
-    next = static_cast<unsigned>(rpos);
-}
-
 [[gnu::noinline, gnu::cold]] bool next_block() {
     return calc_dectabs();
 }
@@ -287,40 +358,10 @@ void copystr(uint32_t d, int l) {
 }
 
 void decompress() {
-    // The bit reader lives in locals: the top `avail` bits of `acc` are the
-    // next input bits (the bits below them are zero or the input's following
-    // bits), and `next` is the first input word not yet wholly in `acc`.
-    // `refill` leaves at least 32 bits without a branch on the count; between
-    // two refills at most 32 bits are taken: a main symbol and its extra bits,
-    // or a length symbol (no code is wider than 11 bits).
-    // The buffer is refilled when `next` runs off its end, which reads exactly
-    // what refilling at word 1022 reads. The globals are written back whenever
-    // anything else may read them.
-    const uint32_t* const words = buf_rd;
-    unsigned next, avail;
-    uint64_t acc;
-    auto fetch = [&] {
-        next = static_cast<unsigned>(rpos) + 1;
-        avail = 32 - static_cast<unsigned>(bits_rd);
-        acc = static_cast<uint64_t>(words[rpos]) << 32 << bits_rd;
-    };
-    auto refill = [&] {
-        if (next >= in_words) [[unlikely]]
-            refill_at_end(next);
-        acc |= (static_cast<uint64_t>(words[next]) << 32) >> avail;
-        next += avail < 32;
-        avail |= 32;
-    };
-    auto take = [&](unsigned n) {
-        acc <<= n;
-        avail -= n;
-    };
-    auto lookup = [&](const uint32_t* fast) {
-        const uint32_t e = fast[acc >> (64 - maxwd_mn)];
-        take(e & 0xFF);
-        return e >> 8;
-    };
-
+    // Between two refills at most 32 bits are taken: a main symbol and its
+    // extra bits, or a length symbol, or one table entry (no entry takes more
+    // than 11 bits).
+    bit_reader in;
     uint8_t* const text = dcpr_text;
     const uint32_t dicsiz = dcpr_dicsiz, dican = dcpr_dican;
     const uint32_t fast_end = copy_fast_end(dicsiz);
@@ -333,12 +374,9 @@ void decompress() {
     std::memcpy(hist, dcpr_olddist, sizeof hist);
     int num = dcpr_oldnum;
 
+    // The globals are written back whenever anything else may read them.
     auto store = [&] {
-        const unsigned at = next * 32 - avail;
-        rpos = static_cast<int16_t>(at >> 5);
-        bits_rd = static_cast<int16_t>(at & 31);
-        if (rpos >= refill_at) readdat();
-        code_rd = window(rpos, bits_rd);
+        in.store();
         blocksize = static_cast<int16_t>(sym_left & 0xFFFF);
         dcpr_dpos = dpos;
         dcpr_do = static_cast<int16_t>(dcpr_do_max - left);
@@ -346,7 +384,7 @@ void decompress() {
         dcpr_oldnum = static_cast<int16_t>(num);
     };
 
-    fetch();
+    in.load();
     while (left > 0) {
         if (sym_left == 0) [[unlikely]] {
             store();
@@ -355,28 +393,30 @@ void decompress() {
                 return;
             }
             sym_left = blocksize ? static_cast<uint16_t>(blocksize) : 0x10000;
-            fetch();
+            in.load();
         }
         // A stretch of literals, as many as can come without checking any
         // limit on the way: each symbol gives at least one byte, and literals
         // alone do not reach the dictionary's end.
-        const int run = std::min({left, sym_left, static_cast<int>(dicsiz - dpos)});
+        uint8_t* const start = text + dpos;
+        uint8_t* const end = start + std::min({left, sym_left, static_cast<int>(dicsiz - dpos)});
+        uint8_t* p = start;
         // The next symbol is looked up before the refill, from bits already
         // there (at least 21 are after a symbol), so that the refill is not
         // on the way from one lookup to the next.
-        refill();
-        uint32_t e = fast_mn[acc >> (64 - maxwd_mn)];
-        int n = 0;
+        in.refill();
+        uint32_t e = fast_mn[in.peek(maxwd_mn)];
         uint32_t c;
         while (true) {
-            take(e & 0xFF);
-            c = e >> 8;
+            in.take(entry_bits(e));
+            c = entry_symbol(e);
             if (c > 255) break;
-            e = fast_mn[acc >> (64 - maxwd_mn)];
-            refill();
-            text[dpos + n] = static_cast<uint8_t>(c);
-            if (++n == run) break;
+            e = fast_mn[in.peek(maxwd_mn)];
+            in.refill();
+            *p = static_cast<uint8_t>(c);
+            if (++p == end) break;
         }
+        const int n = static_cast<int>(p - start);
         dpos = (dpos + n) & dican;
         left -= n;
         sym_left -= n;
@@ -399,15 +439,17 @@ void decompress() {
                 base = 2;
             } else {
                 const unsigned b = c - 261;  // extra bits: (c - 260) - 1
-                d = (1u << b) + static_cast<uint32_t>(acc >> (64 - b));
-                take(b);
+                d = (1u << b) + in.peek(b);
+                in.take(b);
                 base = 2 + (d > 255) + (d > 8191);
             }
             num = (num + 1) & 3;
             hist[num] = d;
         }
-        refill();
-        const int len = static_cast<int>(lookup(fast_lg)) + base;
+        in.refill();
+        const uint32_t el = fast_lg[in.peek(maxwd_mn)];
+        in.take(entry_bits(el));
+        const int len = static_cast<int>(entry_symbol(el)) + base;
         left -= len;
         dpos = copy_match(text, dican, fast_end, dpos, d + 1, len);
     }

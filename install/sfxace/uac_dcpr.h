@@ -111,8 +111,9 @@ void dcpr_comm(int comm_size);
 void dcpr_reset();
 
 // Internals, exposed for tests.
-// With `fast`, also lays out the decoder's packed table (symbol << 8 | width)
-// beside `code`.
+// With `fast`, lays out the decoder's packed table (symbol and width) there
+// instead of the table in `code`, which then holds the width code's table
+// alone.
 int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el, uint32_t* fast = nullptr);
 int calc_dectabs();
 void decompress();

@@ -227,8 +227,9 @@ struct Runner {
         pm_input_mouse(p.x, p.y, WM_MOUSEMOVE);
         pm_input_mouse(p.x, p.y, WM_BUTTON1DOWN);
         pm_input_mouse(p.x, p.y, WM_BUTTON1UP);
+        // The system queue makes the second press a double click.
         if (twice) {
-            pm_input_mouse(p.x, p.y, WM_BUTTON1DBLCLK);
+            pm_input_mouse(p.x, p.y, WM_BUTTON1DOWN);
             pm_input_mouse(p.x, p.y, WM_BUTTON1UP);
         }
         settle();

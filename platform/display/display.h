@@ -101,8 +101,7 @@ struct InputEvent {
     enum Kind { ButtonDown, ButtonUp, Motion, Key, Leave, Close } kind = Motion;
     int x = 0;
     int y = 0;
-    int button = 0;         // 1 left, 2 right, 3 middle
-    bool double_click = false;
+    int button = 0;         // 1 left, 2 right, 3 middle; double clicks are the window manager's
     bool key_up = false;    // Key: release instead of press
     bool repeat = false;    // Key: held down, repeating
     unsigned vk = 0;        // Key: virtual key, 0 when the key has none

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,7 +73,9 @@ ScreenSize screen_size() {
     std::lock_guard<std::mutex> g(s.lock);
     if (!s.size_read) {
         s.size = {1024, 768};
-        if (const char* v = std::getenv("OS2EMU_SCREEN")) parse_screen_size(v, s.size);
+        const char* v = std::getenv("OS2EMU_SCREEN");
+        if (v && *v && !parse_screen_size(v, s.size))
+            std::fprintf(stderr, "OS2EMU_SCREEN=%s is not WIDTHxHEIGHT (1..16384 each); using 1024x768\n", v);
         s.size_read = true;
     }
     return s.size;

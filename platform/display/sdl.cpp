@@ -156,7 +156,6 @@ void handle(const SDL_Event& ev) {
                                    ev.button.x, ev.button.y);
         e.button = ev.button.button == SDL_BUTTON_LEFT ? 1 : ev.button.button == SDL_BUTTON_RIGHT ? 2
                  : ev.button.button == SDL_BUTTON_MIDDLE ? 3 : 0;
-        e.double_click = ev.type == SDL_MOUSEBUTTONDOWN && ev.button.clicks >= 2 && ev.button.clicks % 2 == 0;
         if (e.button) deliver(e);
         break;
     }

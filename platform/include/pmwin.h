@@ -1219,6 +1219,21 @@ struct FIELDINFO {
 };
 typedef FIELDINFO* PFIELDINFO;
 
+// CM_SORTRECORD's comparison: negative, zero or positive as PM's qsort.
+typedef SHORT (*PFNRECCOMPARE)(PRECORDCORE p1, PRECORDCORE p2, PVOID pStorage);
+
+// CM_SEARCHSTRING: the text to look for, as a prefix (fsPrefix TRUE) or
+// anywhere in the record's text of the view usView (CV_ICON, CV_NAME,
+// CV_TEXT, CV_DETAIL, CV_TREE).
+struct SEARCHSTRING {
+    ULONG cb;
+    PSZ pszSearch;
+    ULONG fsPrefix;
+    ULONG fsCaseSensitive;
+    ULONG usView;
+};
+typedef SEARCHSTRING* PSEARCHSTRING;
+
 struct CNRINFO {
     ULONG cb;
     PVOID pSortRecord;

@@ -4,17 +4,17 @@
 // Workspace coordinates: the first row's top is y = 0 and rows go down into
 // negative y; the viewport is the window's part of that.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "ctlint.h"
+#include "paint.h"
 
 namespace pm {
 
 namespace {
-
-constexpr LONG kCharWidth = 7;
 
 struct Node {
     PRECORDCORE parent = nullptr;
@@ -170,7 +170,31 @@ void show_record(HWND hwnd, CnrData* d, PRECORDCORE r) {
     }
 }
 
-LONG text_width(const char* t) { return t ? (LONG)std::strlen(t) * kCharWidth : 0; }
+// A text's width in the container's font.
+LONG text_width(HWND hwnd, const char* t) { return t && *t ? paint::caret_positions(hwnd, t).back() : 0; }
+
+// The text a view shows of a record, which a search looks at.
+const char* view_text(PRECORDCORE r, ULONG view) {
+    if (view & (CV_TREE | CV_ICON)) return r->pszIcon;
+    if (view & CV_NAME) return r->pszName;
+    if (view & CV_TEXT) return r->pszText;
+    return r->pszText ? r->pszText : r->pszIcon;  // details
+}
+
+bool text_matches(const char* t, const std::string& want, bool prefix, bool case_sensitive) {
+    if (!t) return false;
+    std::string hay = t, needle = want;
+    if (!case_sensitive) {
+        for (auto* x : {&hay, &needle})
+            for (char& c : *x) c = (char)std::tolower((unsigned char)c);
+    }
+    return prefix ? hay.compare(0, needle.size(), needle) == 0 : hay.find(needle) != std::string::npos;
+}
+
+void sort_records(CnrData* d, std::vector<PRECORDCORE>& list, PFNRECCOMPARE cmp, PVOID storage) {
+    std::stable_sort(list.begin(), list.end(), [&](PRECORDCORE a, PRECORDCORE b) { return cmp(a, b, storage) < 0; });
+    for (PRECORDCORE r : list) sort_records(d, d->nodes[r].kids, cmp, storage);
+}
 
 MRESULT alloc_records(CnrData* d, ULONG extra, ULONG count) {
     if (!count) return 0;
@@ -211,6 +235,12 @@ MRESULT insert_records(HWND hwnd, CnrData* d, PRECORDCORE r, PRECORDINSERT ri) {
         at++;
         if (ri->pRecordParent && !(ri->pRecordParent->flRecordAttr & CRA_EXPANDED))
             ri->pRecordParent->flRecordAttr |= CRA_COLLAPSED;
+    }
+    // A container with a sort function keeps its records in that order.
+    if (d->info.pSortRecord) {
+        auto& s = siblings(d, ri->pRecordParent);
+        auto cmp = (PFNRECCOMPARE)d->info.pSortRecord;
+        std::stable_sort(s.begin(), s.end(), [&](PRECORDCORE a, PRECORDCORE b) { return cmp(a, b, nullptr) < 0; });
     }
     if (ri->fInvalidateRecord) ctl_invalidate(hwnd);
     return MRFROMLONG(d->nodes.size());
@@ -428,7 +458,7 @@ MRESULT container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (v[i].first != q->pRecord) continue;
             LONG top = -(LONG)i * row_height(d);
             LONG left = tree(d) ? v[i].second * d->info.cxTreeIndent + 16 : 0;
-            LONG width = text_width(record_text(d, q->pRecord));
+            LONG width = text_width(hwnd, record_text(d, q->pRecord));
             if (q->fsExtent & CMA_ICON) width = d->info.slBitmapOrIcon.cx;
             *rc = RECTL{left, top - row_height(d), left + width, top};
             return MRFROMLONG(TRUE);
@@ -445,7 +475,32 @@ MRESULT container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case CM_EXPANDTREE:
     case CM_COLLAPSETREE:
         return MRFROMLONG(set_expanded(hwnd, d, (PRECORDCORE)PVOIDFROMMP(mp1), msg == CM_EXPANDTREE));
-    case CM_SORTRECORD: return MRFROMLONG(TRUE);
+    case CM_SORTRECORD: {
+        auto cmp = (PFNRECCOMPARE)PVOIDFROMMP(mp1);
+        if (!cmp) return MRFROMLONG(FALSE);
+        sort_records(d, d->top, cmp, PVOIDFROMMP(mp2));
+        ctl_invalidate(hwnd);
+        return MRFROMLONG(TRUE);
+    }
+    case CM_SEARCHSTRING: {
+        // From the record after mp2 (CMA_FIRST: the first) to the last, in
+        // item order, children after their parent.
+        auto* ss = (PSEARCHSTRING)PVOIDFROMMP(mp1);
+        auto after = (PRECORDCORE)PVOIDFROMMP(mp2);
+        if (!ss || !ss->pszSearch) return MRFROMLONG(-1);
+        std::vector<PRECORDCORE> everyone;
+        all(d, d->top, everyone);
+        size_t from = 0;
+        if (after != (PRECORDCORE)(uintptr_t)CMA_FIRST) {
+            auto it = std::find(everyone.begin(), everyone.end(), after);
+            if (it == everyone.end()) return MRFROMLONG(-1);
+            from = size_t(it - everyone.begin()) + 1;
+        }
+        for (size_t i = from; i < everyone.size(); i++)
+            if (text_matches(view_text(everyone[i], ss->usView), ss->pszSearch, ss->fsPrefix, ss->fsCaseSensitive))
+                return MRFROMP(everyone[i]);
+        return 0;
+    }
     case WM_SIZE: clamp_scroll(hwnd, d); return 0;
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK: {
@@ -505,6 +560,19 @@ MRESULT container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         else if (k.virt(VK_SPACE) && cur) {
             emphasize(hwnd, d, cur, true, CRA_SELECTED);
             return MRFROMLONG(TRUE);
+        } else if (k.printable()) {
+            // A letter goes to the next shown record whose text begins with it.
+            std::string c(1, (char)k.ch);
+            LONG n = (LONG)v.size();
+            to = i;
+            for (LONG step = 1; step <= n; step++) {
+                LONG j = ((i < 0 ? -1 : i) + step + n) % n;
+                if (text_matches(record_text(d, v[size_t(j)].first), c, true, false)) {
+                    to = j;
+                    break;
+                }
+            }
+            if (to < 0) return MRFROMLONG(TRUE);
         } else
             break;
         to = std::clamp<LONG>(to, 0, (LONG)v.size() - 1);

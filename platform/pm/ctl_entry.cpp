@@ -1,15 +1,16 @@
 // The entry field "#6": one line of text with a selection, a text limit,
 // editing keys, the clipboard, read-only and unreadable styles.
 #include <algorithm>
+#include <cstdlib>
 
 #include "ctlint.h"
+#include "paint.h"
 
 namespace pm {
 
 namespace {
 
-constexpr LONG kCharWidth = 7;  // average width of the default font, for mouse positions
-constexpr LONG kMargin = 3;
+constexpr LONG kMargin = 4;  // from the window's edge to the text, as painted
 
 struct EntryData : CtlData {
     EditText e;
@@ -20,11 +21,22 @@ struct EntryData : CtlData {
 
 EntryData* data(HWND hwnd) { return ctl_data<EntryData>(hwnd); }
 
+bool unreadable(HWND hwnd) { return ctl_style(hwnd) & ES_UNREADABLE; }
+
+// What the field shows: an unreadable text as stars.
+std::string shown_text(HWND hwnd, EntryData* d) {
+    return unreadable(hwnd) ? std::string(d->e.text.size(), '*') : d->e.text;
+}
+
+// Scrolls so that the cursor stays inside the field, measured in its font.
 void scroll_to_cursor(HWND hwnd, EntryData* d) {
-    LONG visible = std::max<LONG>((ctl_cx(hwnd) - 2 * kMargin) / kCharWidth, 1);
-    if (d->e.cursor < d->first) d->first = d->e.cursor;
-    if (d->e.cursor > d->first + visible) d->first = d->e.cursor - visible;
-    d->first = std::clamp<LONG>(d->first, 0, (LONG)d->e.text.size());
+    LONG n = (LONG)d->e.text.size();
+    d->first = std::clamp<LONG>(d->first, 0, n);
+    LONG cursor = std::clamp<LONG>(d->e.cursor, 0, n);
+    if (cursor < d->first) d->first = cursor;
+    LONG room = std::max<LONG>(ctl_cx(hwnd) - 2 * kMargin, 1);
+    std::vector<LONG> x = paint::caret_positions(hwnd, shown_text(hwnd, d));
+    while (d->first < cursor && x[size_t(cursor)] - x[size_t(d->first)] > room) d->first++;
 }
 
 // After an edit: the window text follows, the owner hears EN_CHANGE.
@@ -33,8 +45,6 @@ void changed(HWND hwnd, EntryData* d) {
     ctl_set_text_silently(hwnd, d->e.text);
     ctl_notify(hwnd, EN_CHANGE, MPFROMHWND(hwnd));
 }
-
-bool unreadable(HWND hwnd) { return ctl_style(hwnd) & ES_UNREADABLE; }
 
 bool copy(HWND hwnd, EntryData* d) {
     // A hidden text never leaves the field.
@@ -117,9 +127,16 @@ MRESULT on_char(HWND hwnd, EntryData* d, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
 }
 
-LONG char_at(EntryData* d, MPARAM mp1) {
-    LONG x = (SHORT)SHORT1FROMMP(mp1);
-    return std::clamp<LONG>(d->first + (x - kMargin + kCharWidth / 2) / kCharWidth, 0, (LONG)d->e.text.size());
+// The caret position nearest to a point of the window.
+LONG char_at(HWND hwnd, EntryData* d, MPARAM mp1) {
+    LONG x = (SHORT)SHORT1FROMMP(mp1) - kMargin;
+    std::string t = shown_text(hwnd, d);
+    LONG first = std::clamp<LONG>(d->first, 0, (LONG)t.size());
+    std::vector<LONG> cx = paint::caret_positions(hwnd, t.substr(size_t(first)));
+    size_t best = 0;
+    for (size_t i = 1; i < cx.size(); i++)
+        if (std::abs(cx[i] - x) < std::abs(cx[best] - x)) best = i;
+    return first + (LONG)best;
 }
 
 }  // namespace
@@ -155,7 +172,7 @@ MRESULT entry_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DOWN: {
         if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
         WinSetFocus(HWND_DESKTOP, hwnd);
-        LONG at = char_at(d, mp1);
+        LONG at = char_at(hwnd, d, mp1);
         e.move(at, SHORT2FROMMP(mp2) & KC_SHIFT);
         WinSetCapture(HWND_DESKTOP, hwnd);
         ctl_invalidate(hwnd);
@@ -163,7 +180,7 @@ MRESULT entry_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_MOUSEMOVE:
         if (WinQueryCapture(HWND_DESKTOP) == hwnd) {
-            e.move(char_at(d, mp1), true);
+            e.move(char_at(hwnd, d, mp1), true);
             ctl_invalidate(hwnd);
         }
         return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -23,6 +23,12 @@ BOOL track_rect(HWND hwnd, PTRACKINFO pti, const std::function<void(const RECTL&
 // siblings up to the next WS_GROUP window) lose their check.
 void uncheck_radio_group(HWND hwnd);
 
+struct Key;
+// An arrow key on a button moves the focus through the button's group
+// (wrapping, in reading order); onto an automatic radio button it also
+// chooses it. False for other keys.
+bool button_arrow(HWND hwnd, const Key& k);
+
 // The control's own state, or null for a gone window or another class. A
 // window being destroyed still answers, so that its owner can take back
 // what it stored in it.

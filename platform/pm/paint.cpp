@@ -92,19 +92,40 @@ LONG text_height(HPS hps) {
     return fm.lMaxBaselineExt > 0 ? fm.lMaxBaselineExt : 14;
 }
 
+namespace {
+
+// A presentation space with the window's font, on a one-pixel surface:
+// enough to ask the font.
+struct MeasurePS {
+    HPS hps = 0;
+    explicit MeasurePS(HWND hwnd) {
+        static thread_local display::SurfacePtr scratch = display::create_surface(1, 1, 0);
+        hps = gpi_create_window_ps(scratch, RECTL{0, 0, 1, 1}, RECTL{0, 0, 1, 1});
+        if (hps) font(hps, hwnd);
+    }
+    ~MeasurePS() {
+        if (hps) GpiDestroyPS(hps);
+    }
+};
+
+}  // namespace
+
 SIZEL measure(HWND hwnd, const std::string& s) {
-    // A one-pixel surface is enough to ask the font.
-    static thread_local display::SurfacePtr scratch = display::create_surface(1, 1, 0);
-    HPS hps = gpi_create_window_ps(scratch, RECTL{0, 0, 1, 1}, RECTL{0, 0, 1, 1});
-    if (!hps) return SIZEL{LONG(s.size()) * 7, 14};
-    font(hps, hwnd);
-    SIZEL out{0, text_height(hps)};
+    MeasurePS m(hwnd);
+    if (!m.hps) return SIZEL{LONG(s.size()) * 7, 14};
+    SIZEL out{0, text_height(m.hps)};
     if (!s.empty()) {
         RECTL r{0, 0, 10000, 1000};
-        WinDrawText(hps, (LONG)s.size(), s.data(), &r, 0, 0, DT_QUERYEXTENT | DT_LEFT | DT_BOTTOM | DT_MNEMONIC);
+        WinDrawText(m.hps, (LONG)s.size(), s.data(), &r, 0, 0, DT_QUERYEXTENT | DT_LEFT | DT_BOTTOM | DT_MNEMONIC);
         out.cx = r.xRight - r.xLeft;
     }
-    GpiDestroyPS(hps);
+    return out;
+}
+
+std::vector<LONG> caret_positions(HWND hwnd, const std::string& s) {
+    std::vector<LONG> out(s.size() + 1, 0);
+    MeasurePS m(hwnd);
+    for (size_t i = 1; i <= s.size(); ++i) out[i] = m.hps ? text_width(m.hps, s.substr(0, i)) : LONG(i) * 7;
     return out;
 }
 

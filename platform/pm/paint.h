@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pmgpi.h"
 #include "pmwin.h"
@@ -50,6 +51,9 @@ LONG text_height(HPS hps);
 // parameter, inherited as PM does, else "9.WarpSans"), for laying out what
 // the window will draw; "~" marks a mnemonic and takes no room.
 SIZEL measure(HWND hwnd, const std::string& s);
+// Where a caret stands before each character of s and after the last, in
+// pixels from the text's start, in the window's font.
+std::vector<LONG> caret_positions(HWND hwnd, const std::string& s);
 
 }  // namespace paint
 

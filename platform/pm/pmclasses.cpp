@@ -145,6 +145,7 @@ MRESULT button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (!(fs & KC_KEYUP) && WinIsWindowEnabled(hwnd)) button_click(hwnd);
             return MRFROMLONG(TRUE);
         }
+        if (button_arrow(hwnd, key_of(mp1, mp2))) return MRFROMLONG(TRUE);
         break;
     }
     case BM_CLICK: button_click(hwnd); return 0;
@@ -558,8 +559,31 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     }
     case WM_CHAR: {
+        // Shift+F10 asks the focus window for its context menu.
+        USHORT fs = SHORT1FROMMP(mp1), vk = SHORT2FROMMP(mp2);
+        if ((fs & KC_VIRTUALKEY) && vk == VK_F10 && (fs & KC_SHIFT) && !(fs & (KC_ALT | KC_CTRL))) {
+            if (!(fs & KC_KEYUP)) WinSendMsg(hwnd, WM_CONTEXTMENU, 0, MPFROM2SHORT(TRUE, 0));
+            return MRFROMLONG(TRUE);
+        }
         HWND owner = WinQueryWindow(hwnd, QW_OWNER);
         return owner > HWND_OBJECT ? WinSendMsg(owner, msg, mp1, mp2) : 0;
+    }
+    case WM_BUTTON2UP:
+        // The right button's click asks the window under the pointer.
+        WinSendMsg(hwnd, WM_CONTEXTMENU, mp1, MPFROM2SHORT(FALSE, 0));
+        return MRFROMLONG(TRUE);
+    case WM_CONTEXTMENU: {
+        // Unhandled, it climbs to the owner; a pointer position travels in
+        // the owner's coordinates.
+        HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+        if (owner <= HWND_OBJECT) return 0;
+        MPARAM pos = mp1;
+        if (!SHORT1FROMMP(mp2)) {
+            POINTL p{(SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1)};
+            WinMapWindowPoints(hwnd, owner, &p, 1);
+            pos = MPFROM2SHORT(p.x, p.y);
+        }
+        return WinSendMsg(owner, WM_CONTEXTMENU, pos, mp2);
     }
     case WM_BUTTON1DOWN:
     case WM_BUTTON2DOWN:

@@ -52,8 +52,18 @@ bool route_input(const InputEvent& ev, QMSG* out) {
         t = find_live(hit(d, ev.pt));
     }
     if (!t || !t->queue || (t->style & WS_DISABLED)) return false;
+    ULONG msg = ev.msg;
+    // A second press of the same button on the same window, soon enough and
+    // close enough to the first, is a double click, whatever fed it in.
+    const LastPress& last = s.last_press;
+    bool press = msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN;
+    if (press && last.valid && last.msg == msg && last.hwnd == t->hwnd &&
+        ev.time - last.time < (ULONG)sysvalue(SV_DBLCLKTIME) &&
+        2 * std::labs(ev.pt.x - last.pt.x) <= sysvalue(SV_CXDBLCLK) &&
+        2 * std::labs(ev.pt.y - last.pt.y) <= sysvalue(SV_CYDBLCLK))
+        msg += WM_BUTTON1DBLCLK - WM_BUTTON1DOWN;
     POINTL o = screen_origin(t);
-    *out = QMSG{t->hwnd, ev.msg, MPFROM2SHORT(ev.pt.x - o.x, ev.pt.y - o.y), MPFROM2SHORT(HT_NORMAL, modifier_flags()),
+    *out = QMSG{t->hwnd, msg, MPFROM2SHORT(ev.pt.x - o.x, ev.pt.y - o.y), MPFROM2SHORT(HT_NORMAL, modifier_flags()),
                 0, {}, 0};
     return true;
 }
@@ -68,7 +78,16 @@ void input_delivered(const InputEvent& ev, const QMSG& m) {
         return;
     }
     s.pointer = ev.pt;
-    switch (ev.msg) {
+    switch (m.msg) {
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON3DOWN: s.last_press = LastPress{true, m.hwnd, m.msg, ev.time, ev.pt}; break;
+    case WM_BUTTON1DBLCLK:
+    case WM_BUTTON2DBLCLK:
+    case WM_BUTTON3DBLCLK: s.last_press.valid = false; break;  // a third press starts over
+    default: break;
+    }
+    switch (m.msg) {
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK: s.keys[VK_BUTTON1] = true; break;
     case WM_BUTTON2DOWN:
@@ -103,9 +122,10 @@ void input_delivered(const InputEvent& ev, const QMSG& m) {
 
 using namespace pm;
 
-static void push_event(const InputEvent& ev) {
+static void push_event(InputEvent ev) {
     auto& s = state();
     Lock lk(s.m);
+    ev.time = now_ms();
     s.sysq.push_back(ev);
     notify_all_queues();
 }
@@ -239,44 +259,3 @@ BOOL WinSetPointerPos(HWND, LONG x, LONG y) {
     pm_input_mouse(x, y, WM_MOUSEMOVE);
     return TRUE;
 }
-
-// ---- The screen's window ----------------------------------------------------
-
-void pm_display_event(const display::InputEvent& ev) {
-    using K = display::InputEvent;
-    switch (ev.kind) {
-    case K::ButtonDown:
-    case K::ButtonUp: {
-        // Buttons 1 left, 2 right, 3 middle, as PM numbers them.
-        if (ev.button < 1 || ev.button > 3) return;
-        ULONG base = WM_BUTTON1DOWN + 3 * (ULONG)(ev.button - 1);
-        ULONG msg = ev.kind == K::ButtonUp ? base + 1 : ev.double_click ? base + 2 : base;
-        pm_input_mouse(ev.x, ev.y, msg);
-        return;
-    }
-    case K::Motion: pm_input_mouse(ev.x, ev.y, WM_MOUSEMOVE); return;
-    case K::Key: {
-        USHORT fs = 0;
-        if (ev.scan) fs |= KC_SCANCODE;
-        if (ev.vk) fs |= KC_VIRTUALKEY;
-        if (ev.ch) fs |= KC_CHAR;
-        if (ev.shift & display::SHIFT_SHIFT) fs |= KC_SHIFT;
-        if (ev.shift & display::SHIFT_CTRL) fs |= KC_CTRL;
-        if (ev.shift & display::SHIFT_ALT) fs |= KC_ALT;
-        if (ev.key_up) fs |= KC_KEYUP;
-        if (ev.repeat) fs |= KC_PREVDOWN;
-        pm_input_char(fs, (USHORT)ev.ch, (USHORT)ev.vk, (UCHAR)ev.scan);
-        return;
-    }
-    case K::Close:
-        // Closing the screen's window closes the active window, as Alt+F4 would.
-        if (HWND active = WinQueryActiveWindow(HWND_DESKTOP))
-            WinPostMsg(active, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
-        return;
-    case K::Leave: return;
-    }
-}
-
-bool pm_display_start(std::string* error) { return display::display_start(pm_display_event, error); }
-
-void pm_display_stop() { display::display_stop(); }

@@ -11,7 +11,10 @@
 // Mouse input in screen coordinates (origin bottom-left): msg is
 // WM_MOUSEMOVE, WM_BUTTONnDOWN, WM_BUTTONnUP or WM_BUTTONnDBLCLK. The event
 // enters the system queue and goes, when read, to the capture window or else
-// to the window under the pointer.
+// to the window under the pointer. A WM_BUTTONnDOWN on the window that had
+// the last press of that button, less than SV_DBLCLKTIME ms later and within
+// the SV_CXDBLCLK x SV_CYDBLCLK area around it, is read as WM_BUTTONnDBLCLK
+// (an SV_DBLCLKTIME of 0 makes none).
 void pm_input_mouse(LONG x, LONG y, ULONG msg);
 
 // Keyboard input: the WM_CHAR flags (KC_*), character and virtual key. Goes
@@ -25,10 +28,8 @@ bool pm_input_pending();
 // True when the screen has no window of its own (no SDL window is open).
 bool pm_headless();
 
-// The screen's own window: starts it as OS2EMU_DISPLAY asks (see
-// display::requested_mode) with its mouse and keyboard fed in as PM input.
-// Returns false, with the reason, when it stays headless.
-bool pm_display_start(std::string* error = nullptr);
-void pm_display_stop();
-// One event of that window as PM input (what pm_display_start feeds in).
+// One event of the screen's SDL window as PM input: what the window feeds
+// in once it is started (see pm_screen_start). A second press within the
+// double-click time and distance becomes a double click in the system
+// queue, as for every other source.
 void pm_display_event(const display::InputEvent& ev);

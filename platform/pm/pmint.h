@@ -96,6 +96,17 @@ struct InputEvent {
     USHORT vk = 0;
     UCHAR scancode = 0;
     UCHAR repeat = 1;
+    ULONG time = 0;  // now_ms() when it entered the system queue
+};
+
+// The last button press the system queue delivered, from which a second
+// press becomes a double click.
+struct LastPress {
+    bool valid = false;
+    HWND hwnd = 0;
+    ULONG msg = 0;
+    ULONG time = 0;
+    POINTL pt{};
 };
 
 struct SwitchEntry {
@@ -127,6 +138,7 @@ struct State {
     HWND capture = 0;
     HWND mouse_window = 0;
     POINTL pointer{};
+    LastPress last_press;
     bool keys[256] = {};
     std::vector<LONG> sysvalues;
     Clock::time_point start = Clock::now();

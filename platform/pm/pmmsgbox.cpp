@@ -103,6 +103,15 @@ MRESULT msgbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             mb->result = mb->close_answer;
             mb->done = true;
             return 0;
+        case WM_DESTROY:
+            // Gone with its owner before anyone answered: the loop ends
+            // with no answer.
+            if (!mb->done) {
+                mb->result = MBID_ERROR;
+                mb->done = true;
+                WinPostMsg(0, WM_NULL, 0, 0);  // wakes the loop on this thread
+            }
+            break;
         case WM_CHAR: {
             USHORT fs = SHORT1FROMMP(mp1), vk = SHORT2FROMMP(mp2);
             if ((fs & KC_VIRTUALKEY) && vk == VK_ESC && !(fs & KC_KEYUP)) {

@@ -92,15 +92,20 @@ void install_resolver() {
     display::set_desktop_color(colors()[size_t(SYSCLR_BACKGROUND - SYSCLR_SHADOWHILITEBGND)]);
 }
 
+}  // namespace
+
+}  // namespace pm
+
+using namespace pm;
+
 // The SDL window's events as the system queue's.
-void feed(const display::InputEvent& e) {
+void pm_display_event(const display::InputEvent& e) {
     static const ULONG down[] = {WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN};
-    static const ULONG dbl[] = {WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
     static const ULONG up[] = {WM_BUTTON1UP, WM_BUTTON2UP, WM_BUTTON3UP};
     switch (e.kind) {
     case display::InputEvent::Motion: pm_input_mouse(e.x, e.y, WM_MOUSEMOVE); break;
     case display::InputEvent::ButtonDown:
-        if (e.button >= 1 && e.button <= 3) pm_input_mouse(e.x, e.y, (e.double_click ? dbl : down)[e.button - 1]);
+        if (e.button >= 1 && e.button <= 3) pm_input_mouse(e.x, e.y, down[e.button - 1]);
         break;
     case display::InputEvent::ButtonUp:
         if (e.button >= 1 && e.button <= 3) pm_input_mouse(e.x, e.y, up[e.button - 1]);
@@ -130,12 +135,6 @@ void feed(const display::InputEvent& e) {
     case display::InputEvent::Leave: break;
     }
 }
-
-}  // namespace
-
-}  // namespace pm
-
-using namespace pm;
 
 PmKey pm_virtual_key(USHORT vk, bool shift) {
     struct Row {
@@ -182,7 +181,7 @@ void pm_screen_start() {
         install_resolver();
         if (display::requested_mode() == display::Mode::Sdl) {
             std::string why;
-            if (!display::display_start(feed, &why))
+            if (!display::display_start(pm_display_event, &why))
                 std::fprintf(stderr, "No SDL window (%s); the screen stays headless.\n", why.c_str());
         }
         automation::start_from_env();

@@ -9,32 +9,12 @@
 
 namespace pm {
 
-// The screen size comes from OS2EMU_SCREEN=WxH; anything else keeps 1024x768.
-static void screen_size(LONG& w, LONG& h) {
-    w = 1024;
-    h = 768;
-    const char* e = std::getenv("OS2EMU_SCREEN");
-    if (!e || !*e) return;
-    char* end = nullptr;
-    long a = std::strtol(e, &end, 10);
-    if (end == e || (*end != 'x' && *end != 'X')) goto bad;
-    {
-        const char* b = end + 1;
-        long c = std::strtol(b, &end, 10);
-        if (end == b || *end || a < 1 || c < 1 || a > 16384 || c > 16384) goto bad;
-        w = a;
-        h = c;
-        return;
-    }
-bad:
-    std::fprintf(stderr, "OS2EMU_SCREEN=%s is not WIDTHxHEIGHT (1..16384 each); using 1024x768\n", e);
-}
-
 void init_sysvalues(State& s) {
     s.sysvalues.assign(SV_CSYSVALUES, 0);
     auto& v = s.sysvalues;
-    LONG w, h;
-    screen_size(w, h);
+    // The screen's own size, so that windows and the screen agree on it.
+    display::ScreenSize screen = display::screen_size();
+    LONG w = screen.width, h = screen.height;
     v[SV_DBLCLKTIME] = 500;
     v[SV_CXDBLCLK] = 4;
     v[SV_CYDBLCLK] = 4;

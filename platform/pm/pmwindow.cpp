@@ -256,7 +256,14 @@ BOOL WinDestroyWindow(HWND hwnd) {
     for (HWND h : tree)
         if (Window* t = find(h)) t->destroying = true;
     if (s.active == hwnd || in_list(tree, s.active)) s.active = 0;
+    // Windows owned by the tree (dialogs, pop-up menus) go first, each with
+    // what it owns in turn; marking the tree first ends owner cycles.
+    std::vector<HWND> owned;
+    for (auto& [h, o] : s.windows)
+        if (!o->destroying && o->owner > HWND_OBJECT && in_list(tree, o->owner)) owned.push_back(h);
+    std::sort(owned.begin(), owned.end());
     lk.unlock();
+    for (HWND h : owned) WinDestroyWindow(h);
     // Parents hear of their end before their children do.
     for (HWND h : tree) WinSendMsg(h, WM_DESTROY, 0, 0);
     lk.lock();

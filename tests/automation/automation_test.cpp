@@ -189,6 +189,17 @@ TEST_F(ProbeTest, KeysMoveAndPress) {
     EXPECT_EQ(r.out, "name=x remember=1 choice=none\n");
 }
 
+TEST_F(ProbeTest, DoubleClickReachesTheWindowAsOne) {
+    // The label lets the clicks through to the dialog behind it.
+    Outcome r = run(
+        "wait \"Probe\"\n"
+        "click \"Name:\"\n"
+        "dblclick \"Name:\"\n"
+        "click \"OK\"\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "double click\nname= remember=0 choice=none\n") << "one double click, not two";
+}
+
 TEST_F(ProbeTest, CloseUsesTheCloseButton) {
     Outcome r = run("close \"probe setup\"\n");
     ASSERT_EQ(r.status, 0) << r.err;

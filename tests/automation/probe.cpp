@@ -46,6 +46,9 @@ MRESULT client_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinPostMsg(hwnd, WM_QUIT, 0, 0);
         return 0;
     }
+    case WM_BUTTON1DBLCLK:
+        std::printf("double click\n");
+        return MRFROMLONG(TRUE);
     case WM_CLOSE:
         std::printf("closed\n");
         std::fflush(stdout);

@@ -1,5 +1,7 @@
 // Containers: records in item order, trees that expand and collapse,
 // detail columns, emphasis, and the notifications of mouse and keys.
+#include <cstring>
+
 #include "ctltest.h"
 
 using namespace ctltest;
@@ -175,6 +177,67 @@ TEST_F(Cnr, DetailColumnsInsertQueryAndRemove) {
     WinSendMsg(cnr, CM_QUERYCNRINFO, MPFROMP(&got), MPFROMSHORT(sizeof got));
     EXPECT_EQ(got.cFields, 0u);
     EXPECT_EQ(got.pFieldInfoLast, nullptr) << "a removed column is no longer the split column";
+}
+
+SHORT by_text_desc(PRECORDCORE a, PRECORDCORE b, PVOID storage) {
+    ++*(int*)storage;
+    return (SHORT)-std::strcmp(a->pszIcon, b->pszIcon);
+}
+SHORT by_text(PRECORDCORE a, PRECORDCORE b, PVOID) { return (SHORT)std::strcmp(a->pszIcon, b->pszIcon); }
+
+TEST_F(Cnr, SortingOrdersEveryLevelWithTheCallersComparison) {
+    PRECORDCORE b = add("b");
+    add("a");
+    add("c");
+    add("b2", b);
+    add("b1", b);
+    int calls = 0;
+    EXPECT_FALSE(LONGFROMMR(WinSendMsg(cnr, CM_SORTRECORD, 0, 0))) << "no comparison";
+    ASSERT_TRUE(LONGFROMMR(WinSendMsg(cnr, CM_SORTRECORD, MPFROMP((PFNRECCOMPARE)by_text_desc), MPFROMP(&calls))));
+    EXPECT_GT(calls, 0) << "the storage pointer reaches the comparison";
+    EXPECT_EQ(order(), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(order(b), (std::vector<std::string>{"b2", "b1"}));
+    // With a sort function in the container info, inserts keep the order.
+    CNRINFO ci{};
+    ci.cb = sizeof ci;
+    ci.pSortRecord = (PVOID)(PFNRECCOMPARE)by_text;
+    WinSendMsg(cnr, CM_SETCNRINFO, MPFROMP(&ci), MPFROMLONG(CMA_PSORTRECORD));
+    add("bb");
+    add("0", nullptr, (PRECORDCORE)(uintptr_t)CMA_FIRST);
+    EXPECT_EQ(order(), (std::vector<std::string>{"0", "a", "b", "bb", "c"}));
+}
+
+TEST_F(Cnr, SearchFindsPrefixesOrSubstringsFromAStartRecord) {
+    PRECORDCORE docs = add("Docs");
+    PRECORDCORE readme = add("readme.txt", docs);
+    PRECORDCORE guide = add("Guide.txt", docs);
+    PRECORDCORE dll = add("DLL");
+    auto search = [&](const char* text, bool prefix, bool cs, PRECORDCORE after) {
+        SEARCHSTRING ss{sizeof ss, (PSZ)text, (ULONG)prefix, (ULONG)cs, CV_TREE};
+        return (PRECORDCORE)PVOIDFROMMR(WinSendMsg(cnr, CM_SEARCHSTRING, MPFROMP(&ss), MPFROMP(after)));
+    };
+    auto first = (PRECORDCORE)(uintptr_t)CMA_FIRST;
+    EXPECT_EQ(search("d", true, false, first), docs);
+    EXPECT_EQ(search("d", true, false, docs), dll) << "after the start record; collapsed children count";
+    EXPECT_EQ(search("d", true, true, first), nullptr) << "case-sensitive: no lower-case d at the start";
+    EXPECT_EQ(search(".TXT", false, false, first), readme);
+    EXPECT_EQ(search(".TXT", false, false, readme), guide);
+    EXPECT_EQ(search(".txt", false, false, guide), nullptr);
+    EXPECT_EQ(search("txt", true, false, first), nullptr) << "a prefix must start the text";
+    EXPECT_EQ((LONG)LONGFROMMR(WinSendMsg(cnr, CM_SEARCHSTRING, 0, MPFROMP(first))), -1) << "no search block";
+
+    // Typing a letter moves the cursor to the next shown record with it.
+    WinSendMsg(cnr, CM_EXPANDTREE, MPFROMP(docs), 0);
+    WinSetFocus(HWND_DESKTOP, cnr);
+    type("g");
+    EXPECT_TRUE(guide->flRecordAttr & CRA_CURSORED);
+    EXPECT_TRUE(guide->flRecordAttr & CRA_SELECTED);
+    type("d");
+    EXPECT_TRUE(dll->flRecordAttr & CRA_CURSORED);
+    type("D");
+    EXPECT_TRUE(docs->flRecordAttr & CRA_CURSORED) << "wraps to the top";
+    type("z");
+    EXPECT_TRUE(docs->flRecordAttr & CRA_CURSORED) << "no match: stays";
 }
 
 }  // namespace

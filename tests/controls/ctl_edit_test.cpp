@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ctltest.h"
+#include "pmgpi.h"
 
 using namespace ctltest;
 
@@ -33,6 +34,38 @@ TEST_F(Entry, TypingEditsTheTextWithinTheLimitAndTellsTheOwner) {
     EXPECT_EQ(text_of(e), "a long text the program sets");
     WinSendMsg(e, EM_SETSEL, MPFROM2SHORT(0, 100), 0);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(e, EM_QUERYSEL, 0, 0)), (ULONG)(0 | 28 << 16)) << "clamped to the text";
+}
+
+// Text widths in the field's font, measured on its own presentation space.
+LONG width_in(HWND w, const std::string& s) {
+    HPS hps = WinGetPS(w);
+    POINTL box[TXTBOX_COUNT];
+    GpiQueryTextBox(hps, (LONG)s.size(), s.c_str(), TXTBOX_COUNT, box);
+    WinReleasePS(hps);
+    return box[TXTBOX_CONCAT].x;
+}
+
+TEST_F(Entry, MouseAndScrollingGoByTheWidthsOfTheFontsCharacters) {
+    HWND e = make(WC_ENTRYFIELD, "Hello world", ES_MARGIN, 10, 10, 200, 24, 5);
+    WinSetPresParam(e, PP_FONTNAMESIZE, 11, (PVOID) "9.WarpSans");
+    // The caret lands where the click falls between characters: just right
+    // of "Hello" is position 5, whatever the average character width.
+    LONG hello = width_in(e, "Hello");
+    click(e, 4 + hello + 1, 12);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(e, EM_QUERYSEL, 0, 0)), (ULONG)(5 | 5 << 16));
+    click(e, 4 + width_in(e, "Hello w") - 1, 12);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(e, EM_QUERYSEL, 0, 0)), (ULONG)(7 | 7 << 16));
+
+    // Typing past the right edge scrolls just enough to keep the caret in.
+    HWND n = make(WC_ENTRYFIELD, "", ES_MARGIN, 10, 40, 100, 24, 6);
+    WinSetPresParam(n, PP_FONTNAMESIZE, 11, (PVOID) "9.WarpSans");
+    WinSetFocus(HWND_DESKTOP, n);
+    type(std::string(30, 'W'));
+    size_t len = text_of(n).size();
+    LONG first = LONGFROMMR(WinSendMsg(n, EM_QUERYFIRSTCHAR, 0, 0));
+    ASSERT_GT(first, 0);
+    EXPECT_LE(width_in(n, std::string(len - size_t(first), 'W')), 100 - 8);
+    EXPECT_GT(width_in(n, std::string(len + 1 - size_t(first), 'W')), 100 - 8);
 }
 
 TEST_F(Entry, ClipboardCarriesTextBetweenFieldsButNeverFromAnUnreadableOne) {

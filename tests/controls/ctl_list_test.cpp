@@ -145,4 +145,46 @@ TEST_F(Buttons, AutoRadioButtonsUncheckTheirGroupOnly) {
     EXPECT_EQ(checked(), (std::vector<int>{0, 1, 0, 1}));
 }
 
+TEST_F(Buttons, ArrowKeysMoveThroughTheGroupAndChooseRadioButtons) {
+    // Created last to first so that the parent's order runs r1 r2 r3 | k1 k2 | p.
+    HWND p = make(WC_BUTTON, "Push", BS_PUSHBUTTON | WS_GROUP, 10, 220, 80, 20, 31);
+    HWND k2 = make(WC_BUTTON, "k2", BS_AUTOCHECKBOX, 10, 160, 80, 20, 22);
+    HWND k1 = make(WC_BUTTON, "k1", BS_AUTOCHECKBOX | WS_GROUP, 10, 190, 80, 20, 21);
+    HWND r3 = make(WC_BUTTON, "three", BS_AUTORADIOBUTTON, 10, 40, 80, 20, 13);
+    HWND r2 = make(WC_BUTTON, "two", BS_AUTORADIOBUTTON, 10, 70, 80, 20, 12);
+    HWND r1 = make(WC_BUTTON, "one", BS_AUTORADIOBUTTON | WS_GROUP, 10, 100, 80, 20, 11);
+    auto check = [](HWND b) { return (int)SHORT1FROMMR(WinSendMsg(b, BM_QUERYCHECK, 0, 0)); };
+    click(r1, 5, 5);
+    notes().clear();
+    struct {
+        USHORT vk;
+        HWND focus;
+    } steps[] = {{VK_DOWN, r2}, {VK_RIGHT, r3}, {VK_DOWN, r1}, {VK_UP, r3}, {VK_LEFT, r2}};
+    for (auto& st : steps) {
+        key(st.vk);
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), st.focus);
+        EXPECT_EQ(check(st.focus), 1) << "the focused radio button is the chosen one";
+        int on = check(r1) + check(r2) + check(r3);
+        EXPECT_EQ(on, 1);
+    }
+    EXPECT_EQ(count(12, BN_CLICKED), 2);
+    EXPECT_EQ(count(13, BN_CLICKED), 2);
+    // A disabled member is passed over.
+    WinEnableWindow(r1, FALSE);
+    key(VK_UP);
+    key(VK_UP);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), r2) << "two, three, (one disabled), two";
+
+    // Check boxes only take the focus; the group ends at the next WS_GROUP.
+    WinSetFocus(HWND_DESKTOP, k1);
+    key(VK_DOWN);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), k2);
+    key(VK_DOWN);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), k1);
+    EXPECT_EQ(check(k1) + check(k2), 0);
+    WinSetFocus(HWND_DESKTOP, p);
+    key(VK_DOWN);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), p) << "alone in its group";
+}
+
 }  // namespace

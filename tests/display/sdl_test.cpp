@@ -252,8 +252,9 @@ TEST_F(SdlWindow, PresentsTheScreenAndTurnsInputIntoEvents) {
     EXPECT_EQ(downs[0].x, 30);
     EXPECT_EQ(downs[0].y, 49);
     EXPECT_EQ(downs[0].button, 1);
-    EXPECT_FALSE(downs[0].double_click);
-    EXPECT_TRUE(downs[1].double_click);
+    // Both presses come as presses: the window manager decides on double clicks.
+    EXPECT_EQ(downs[1].x, 30);
+    EXPECT_EQ(downs[1].button, 1);
     EXPECT_EQ(count(display::InputEvent::ButtonUp), 2);
 
     ASSERT_EQ(keys.size(), 5u);

@@ -14,36 +14,12 @@
 #include "os2emu.h"
 #include "startup.h"
 
-namespace install {
-char* INSTALLER_APPLICATION;
-char* INSTALLER_VERSION;
-char* INSTALLER_TITLE;
-char* INSTALLER_PATH;
-char* INSTALLER_FOLDER;
-char* INSTALLER_PROGRAM;
-char* INSTALLER_SHADOW;
-char* INSTALLER_OBJECT;
-char* INSTALLER_SETS;
-char* INSTALLER_SYSVAR;
-char* INSTALLER_SYSLINE;
-int installstate;
-int success;
-int current_file;
-int files;
-const char* reason = "";
-int packagesselected[20];
-void update_percent() { ++engine_test::percent_updates; }
-void DoGUI() { update_percent(); }
-int confirm(const char*, ...) { return CONFIRM_YES; }
-}  // namespace install
-
 namespace engine_test {
 
 namespace fs = std::filesystem;
 using namespace install;
 
 std::vector<std::pair<std::string, std::string>> messages;
-int percent_updates;
 
 namespace {
 std::list<std::string> field_store;

@@ -1,5 +1,5 @@
-// A fresh emulated system per test and the installer state the engine units
-// read, owned here in place of the package reader and the install run.
+// A fresh emulated system per test; the installer state the engine units
+// read is the package reader's and the install run's stand-in (run_state.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "run_state.h"
+
 namespace engine_test {
 
 // Messages shown through error()/mesg(): title and text.
 extern std::vector<std::pair<std::string, std::string>> messages;
-extern int percent_updates;
+using standin::percent_updates;
 
 // Sets the header field (kept alive by the fixture).
 void set_field(char*& field, const std::string& value);

@@ -2,6 +2,7 @@
 // environment query.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,9 +181,9 @@ TEST(GkLifecycle, MinimizeGivesTheHiddenTitleBarBackUntilRestored) {
 }
 
 // Answers the next message box with `title` from another thread through the
-// input path; "" closes it with Escape.
-std::thread answer(const char* title, const char* button) {
-    return std::thread([title, button] {
+// input path; "" closes it with Escape. `first` runs once the box is up.
+std::thread answer(const char* title, const char* button, std::function<void(HWND box)> first = nullptr) {
+    return std::thread([title, button, first] {
         for (int i = 0; i < 5000; i++) {
             HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
             HWND box = 0;
@@ -193,6 +194,7 @@ std::thread answer(const char* title, const char* button) {
             }
             WinEndEnumWindows(e);
             if (box) {
+                if (first) first(box);
                 if (!*button) {
                     pm_input_char(KC_VIRTUALKEY, 0, VK_ESC);
                     return;
@@ -227,6 +229,43 @@ TEST(GkMessages, YesNoAnswersOneOnlyForYes) {
         EXPECT_EQ(gk_yesno("Question", "Overwrite?"), c.want) << c.button;
         user.join();
     }
+}
+
+// Destroying a window takes the windows it owns (its hidden title bar, a
+// menu popped up over one of its controls) and leaves other top-level
+// windows and the message boxes, which the desktop owns.
+TEST(GkLifecycle, OwnedWindowsGoWithTheirOwnerAndDialogsStay) {
+    init();
+    HWND page = gk_window_new(HWND_DESKTOP, "page", 0);
+    HWND box = gk_box_new(1, 0), e = gk_entryfield_new("x", 1);
+    gk_box_pack_start(page, box, 0, 0, TRUE, TRUE, 0);
+    gk_box_pack_start(box, e, 100, 24, TRUE, FALSE, 0);
+    WinSetWindowPos(page, 0, 10, 10, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    HWND title = box_of(client_of(page))->hwndtitle;
+    ASSERT_EQ(WinQueryWindow(title, QW_PARENT), HWND_OBJECT);
+    HWND menu = gk_menu_new(0);
+    gk_menu_append_item(menu, "Item", 5, 0, TRUE, FALSE, 0);
+    gk_menu_popup(&menu, e, 20, 20);
+    EXPECT_EQ(WinQueryWindow(menu, QW_OWNER), e);
+    WinSendMsg(menu, MM_ENDMENUMODE, MPFROMSHORT(TRUE), 0);
+    pump();
+    EXPECT_TRUE(WinIsWindow(gkhab, menu)) << "a menu outlives its pop-up";
+    HWND dialog = gk_window_new(HWND_DESKTOP, "dialog", GK_FCF_TITLEBAR);
+    WinSetWindowPos(dialog, 0, 50, 50, 200, 100, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+
+    bool box_stayed = false;
+    std::thread user = answer("Question", "Yes", [&](HWND msgbox) {
+        WinDestroyWindow(page);  // done by the GUI thread, inside the box's loop
+        box_stayed = WinIsWindowVisible(msgbox);
+    });
+    EXPECT_EQ(gk_yesno("Question", "Go on?"), 1);
+    user.join();
+    EXPECT_TRUE(box_stayed);
+    EXPECT_FALSE(WinIsWindow(gkhab, page));
+    EXPECT_FALSE(WinIsWindow(gkhab, title)) << "no stray title bar under the object window";
+    EXPECT_FALSE(WinIsWindow(gkhab, menu));
+    EXPECT_TRUE(WinIsWindow(gkhab, dialog));
+    gk_window_destroy(dialog);
 }
 
 TEST(GkMessages, MessageBoxFormatsAndNeverOverruns) {

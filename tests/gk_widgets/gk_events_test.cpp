@@ -241,6 +241,10 @@ TEST_F(Events, DraggingALeftRightSplitbarSetsItsPercent) {
         pump();
     };
     // The bar is pressed one pixel into it and dropped to start at 100.
+    // Each drag starts where the last did: quick presses there would make a
+    // double click, so there are none here.
+    LONG dblclk = WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME);
+    WinSetSysValue(HWND_DESKTOP, SV_DBLCLKTIME, 0);
     drag(start + 1, 101, true);
     EXPECT_FLOAT_EQ(gk_splitbar_get(split), 30.0f) << "an escaped drag changes nothing";
     drag(start + 1, 101, false);
@@ -250,6 +254,7 @@ TEST_F(Events, DraggingALeftRightSplitbarSetsItsPercent) {
     // Dropped past the far edge, the bar stops at it, where no split is.
     drag(101, 101 + 500, false);
     EXPECT_FLOAT_EQ(gk_splitbar_get(split), 50.0f);
+    WinSetSysValue(HWND_DESKTOP, SV_DBLCLKTIME, dblclk);
 }
 
 }  // namespace

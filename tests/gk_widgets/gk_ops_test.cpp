@@ -89,6 +89,18 @@ TEST_F(Ops, DisabledTextControlsStayEnabledSwallowKeysAndComeBackWhole) {
     EXPECT_EQ(pres(e, PP_BACKGROUNDCOLORINDEX), -2) << "white again";
 }
 
+TEST_F(Ops, AWindowWithoutTitleBarMayBeSizedDownToEightPixels) {
+    TRACKINFO titled{}, bare{};
+    ASSERT_TRUE(LONGFROMMR(WinSendMsg(frame, WM_QUERYTRACKINFO, MPFROMSHORT(TF_RIGHT), MPFROMP(&titled))));
+    EXPECT_GT(titled.ptlMinTrackSize.x, 8) << "a title bar keeps room for its controls";
+    HWND plain = gk_window_new(HWND_DESKTOP, "plain", FCF_SIZEBORDER);
+    ASSERT_TRUE(LONGFROMMR(WinSendMsg(plain, WM_QUERYTRACKINFO, MPFROMSHORT(TF_RIGHT), MPFROMP(&bare))));
+    EXPECT_EQ(bare.ptlMinTrackSize.x, 8);
+    EXPECT_EQ(bare.ptlMinTrackSize.y, 8);
+    EXPECT_EQ(bare.fs, (ULONG)TF_RIGHT) << "the rest comes from the platform";
+    gk_window_destroy(plain);
+}
+
 TEST_F(Ops, FindingByIdDescendsIntoBoxes) {
     HWND outer = gk_box_new(1, 0), inner = gk_box_new(0, 0), deeper = gk_box_new(1, 0);
     HWND target = gk_entryfield_new("", 77), zero = gk_text_new("", 0);

@@ -162,16 +162,20 @@ TEST(PmSys, ScreenSizeComesFromTheEnvironment) {
         const char* value;
         LONG w, h;
     } cases[] = {{"800x600", 800, 600}, {"1280X1024", 1280, 1024}, {"wide", 1024, 768}, {"0x600", 1024, 768},
-                 {"800x600x2", 1024, 768}};
+                 {"800x600x2", 1024, 768}, {" 800x600", 1024, 768}};
     for (auto& c : cases) {
+        bool bad = c.w == 1024 && c.h == 768;
         EXPECT_EXIT(
             {
                 setenv("OS2EMU_SCREEN", c.value, 1);
+                // The window manager and the screen read the same value.
+                display::ScreenSize screen = display::screen_size();
                 bool ok = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) == c.w &&
-                          WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) == c.h;
+                          WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) == c.h && screen.width == c.w &&
+                          screen.height == c.h;
                 std::exit(ok ? 0 : 1);
             },
-            ::testing::ExitedWithCode(0), "")
+            ::testing::ExitedWithCode(0), bad ? "is not WIDTHxHEIGHT \\(1\\.\\.16384 each\\); using 1024x768" : "")
             << c.value;
     }
 }

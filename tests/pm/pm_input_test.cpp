@@ -1,6 +1,7 @@
 // Focus, capture, input routing through the system queue, and message boxes
 // answered through that input.
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "pmtest.h"
@@ -96,6 +97,51 @@ TEST_F(PmInput, MouseGoesToTheWindowUnderThePointerInWindowCoordinates) {
     EXPECT_EQ(p.x, 10);
 }
 
+// The presses a window is told of, as messages, after the given input.
+std::vector<ULONG> presses_after(const std::vector<std::tuple<LONG, LONG, ULONG>>& input, HWND* where = nullptr) {
+    for (auto [x, y, msg] : input) pm_input_mouse(x, y, msg);
+    pump();
+    std::vector<ULONG> out;
+    std::lock_guard<std::mutex> lk(g_m);
+    for (auto& s : g_seen)
+        if ((s.msg >= WM_BUTTON1DOWN && s.msg <= WM_BUTTON3DBLCLK) && s.msg != WM_BUTTON1UP && s.msg != WM_BUTTON2UP &&
+            s.msg != WM_BUTTON3UP) {
+            out.push_back(s.msg);
+            if (where) *where++ = s.hwnd;
+        }
+    g_seen.clear();
+    return out;
+}
+
+TEST_F(PmInput, ASecondPressSoonAndNearOnTheSameWindowIsADoubleClick) {
+    LONG time = WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXDBLCLK), 4);
+    WinSetSysValue(HWND_DESKTOP, SV_DBLCLKTIME, 60000);  // no test machine is that slow
+    using V = std::vector<ULONG>;
+    const ULONG D1 = WM_BUTTON1DOWN, U1 = WM_BUTTON1UP, D2 = WM_BUTTON2DOWN;
+    // Within two pels: a double click; a third press starts over.
+    EXPECT_EQ(presses_after({{150, 110, D1}, {150, 110, U1}, {152, 108, D1}, {152, 108, U1}, {150, 110, D1}}),
+              (V{D1, WM_BUTTON1DBLCLK, D1}));
+    EXPECT_EQ(presses_after({{150, 110, U1}}), V{});
+    // Three pels away, another button, or another window: presses (each
+    // case far from the last press of the one before).
+    EXPECT_EQ(presses_after({{150, 140, D1}, {150, 140, U1}, {153, 140, D1}, {153, 140, U1}}), (V{D1, D1}));
+    EXPECT_EQ(presses_after({{160, 170, D1}, {160, 170, U1}, {160, 170, D2}, {160, 170, WM_BUTTON2UP}}), (V{D1, D2}));
+    HWND where[2] = {};
+    EXPECT_EQ(presses_after({{199, 200, D1}, {199, 200, U1}, {200, 200, D1}, {200, 200, U1}}, where), (V{D1, D1}));
+    EXPECT_EQ(where[0], left);
+    EXPECT_EQ(where[1], right);
+    // Too late.
+    WinSetSysValue(HWND_DESKTOP, SV_DBLCLKTIME, 20);
+    pm_input_mouse(170, 250, D1);
+    pm_input_mouse(170, 250, U1);
+    pump();
+    take(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(presses_after({{170, 250, D1}, {170, 250, U1}}), V{D1});
+    WinSetSysValue(HWND_DESKTOP, SV_DBLCLKTIME, time);
+}
+
 TEST_F(PmInput, CaptureTakesTheMouseAndButtonStateIsTracked) {
     ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, left));
     pm_input_mouse(250, 150, WM_BUTTON1DOWN);
@@ -125,6 +171,47 @@ TEST_F(PmInput, KeysGoToTheFocusAndUnhandledOnesClimbToTheOwner) {
     EXPECT_EQ(chars[1].hwnd, top);
     EXPECT_EQ(SHORT1FROMMP(chars[0].mp2), 'A');
     EXPECT_TRUE(SHORT1FROMMP(chars[0].mp1) & KC_SHIFT);
+}
+
+TEST_F(PmInput, ContextMenuRequestsGoToThePointerOrFocusWindowAndClimbToTheOwner) {
+    // The right button over `left` (at 100 + 30, 100 + 40 on the screen).
+    for (ULONG msg : {WM_BUTTON2DOWN, WM_BUTTON2UP}) pm_input_mouse(130, 140, msg);
+    pump();
+    auto cm = take(WM_CONTEXTMENU);
+    ASSERT_EQ(cm.size(), 2u) << "left did not take it, so its owner got it";
+    EXPECT_EQ(cm[0].hwnd, left);
+    EXPECT_EQ(SHORT1FROMMP(cm[0].mp1), 30);
+    EXPECT_EQ(SHORT2FROMMP(cm[0].mp1), 40);
+    EXPECT_EQ(SHORT1FROMMP(cm[0].mp2), FALSE) << "from the pointer";
+    EXPECT_EQ(cm[1].hwnd, top);
+    EXPECT_EQ(SHORT1FROMMP(cm[1].mp1), 30) << "in the owner's coordinates";
+    // Over `right` the position is its own.
+    for (ULONG msg : {WM_BUTTON2DOWN, WM_BUTTON2UP}) pm_input_mouse(150 + 100, 110, msg);
+    pump();
+    cm = take(WM_CONTEXTMENU);
+    ASSERT_EQ(cm.size(), 2u);
+    EXPECT_EQ(cm[0].hwnd, right);
+    EXPECT_EQ(SHORT1FROMMP(cm[0].mp1), 50);
+    EXPECT_EQ(SHORT1FROMMP(cm[1].mp1), 150);
+
+    // Shift+F10 asks the focus window, from the keyboard; the key itself
+    // goes no further.
+    WinSetFocus(HWND_DESKTOP, right);
+    take(0);
+    pm_input_char(KC_VIRTUALKEY | KC_SHIFT, 0, VK_F10);
+    pm_input_char(KC_VIRTUALKEY | KC_SHIFT | KC_KEYUP, 0, VK_F10);
+    pump();
+    {
+        std::lock_guard<std::mutex> lk(g_m);
+        int chars_at_top = 0;
+        for (auto& x : g_seen) chars_at_top += x.msg == WM_CHAR && x.hwnd == top;
+        EXPECT_EQ(chars_at_top, 0);
+    }
+    cm = take(WM_CONTEXTMENU);
+    ASSERT_EQ(cm.size(), 2u);
+    EXPECT_EQ(cm[0].hwnd, right);
+    EXPECT_EQ(SHORT1FROMMP(cm[0].mp2), TRUE) << "from the keyboard";
+    EXPECT_EQ(cm[1].hwnd, top);
 }
 
 TEST_F(PmInput, InputForAnotherThreadsWindowIsReadByThatThread) {
@@ -240,6 +327,21 @@ TEST(PmMessageBox, EnterPressesTheDefaultButtonAndTheOwnerIsDisabledMeanwhile) {
     WinDestroyWindow(owner);
 }
 
+TEST(PmMessageBox, GoesWithItsOwnerAndEndsWithoutAnAnswer) {
+    WinRegisterClass(hab(), "in.rec", rec_proc, 0, 8);
+    HWND owner = WinCreateWindow(HWND_DESKTOP, "in.rec", "", WS_VISIBLE, 0, 0, 50, 50, 0, HWND_TOP, 0, nullptr, nullptr);
+    HWND gone = 0;
+    std::thread user = answer("Orphan", [&](HWND box) {
+        gone = box;
+        WinDestroyWindow(owner);
+        if (WinIsWindow(0, box)) pm_input_char(KC_VIRTUALKEY, 0, VK_ESC);  // a box left behind is closed
+    });
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, owner, "text", "Orphan", 0, MB_YESNO), (ULONG)MBID_ERROR);
+    user.join();
+    EXPECT_FALSE(WinIsWindow(hab(), gone));
+    EXPECT_FALSE(WinIsWindow(hab(), owner));
+}
+
 TEST(PmMessageBox, HeadlessScreenAlsoWritesTitleAndTextToStderr) {
     hab();
     setenv("OS2EMU_DISPLAY", "headless", 1);
@@ -277,10 +379,11 @@ TEST_F(PmInput, TheScreensWindowFeedsItsEventsInAsPmInput) {
     down.y = 110;
     down.button = 2;
     pm_display_event(down);
-    display::InputEvent dbl = down;
-    dbl.button = 1;
-    dbl.double_click = true;
-    pm_display_event(dbl);
+    // Two presses of the left button: the second is a double click.
+    display::InputEvent left_down = down, left_up = down;
+    left_down.button = left_up.button = 1;
+    left_up.kind = K::ButtonUp;
+    for (const auto& e : {left_down, left_up, left_down}) pm_display_event(e);
     display::InputEvent key;
     key.kind = K::Key;
     key.vk = VK_TAB;
@@ -299,7 +402,7 @@ TEST_F(PmInput, TheScreensWindowFeedsItsEventsInAsPmInput) {
     std::vector<ULONG> mouse;
     for (auto& s : all)
         if (s.hwnd == left && s.msg >= WM_MOUSEMOVE && s.msg <= WM_BUTTON3DBLCLK) mouse.push_back(s.msg);
-    EXPECT_EQ(mouse, (std::vector<ULONG>{WM_BUTTON2DOWN, WM_BUTTON1DBLCLK}));
+    EXPECT_EQ(mouse, (std::vector<ULONG>{WM_BUTTON2DOWN, WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1DBLCLK}));
     bool key_seen = false;
     for (auto& s : all)
         if (s.hwnd == right && s.msg == WM_CHAR) {
@@ -309,7 +412,7 @@ TEST_F(PmInput, TheScreensWindowFeedsItsEventsInAsPmInput) {
             EXPECT_TRUE(fs & KC_SHIFT);
             EXPECT_TRUE(fs & KC_KEYUP);
             EXPECT_FALSE(fs & KC_CHAR);
-            EXPECT_EQ(SHORT2FROMMP(s.mp2), VK_TAB);
+            EXPECT_EQ(SHORT2FROMMP(s.mp2), VK_BACKTAB) << "Shift+Tab is the back-tab key";
         }
     EXPECT_TRUE(key_seen);
 }

@@ -128,6 +128,31 @@ TEST_F(PmWindow, DestroyTellsTheWindowThenItsDescendantsAndRemovesThemAll) {
     WinDestroyWindow(other);
 }
 
+TEST_F(PmWindow, DestroyTakesTheOwnedWindowsFirstAndLeavesOthers) {
+    HWND p = make(HWND_DESKTOP), c = make(p);
+    HWND dialog = make(HWND_DESKTOP), inner = make(HWND_DESKTOP), popup = make(HWND_OBJECT);
+    HWND keep = make(HWND_DESKTOP);
+    WinSetOwner(dialog, p);
+    WinSetOwner(inner, dialog);  // owned by an owned window
+    WinSetOwner(popup, c);       // owned by a child
+    WinSetOwner(keep, HWND_DESKTOP);
+    take_seen();
+    EXPECT_TRUE(WinDestroyWindow(p));
+    EXPECT_EQ(seen_for(WM_DESTROY), (std::vector<HWND>{inner, dialog, popup, p, c}));
+    for (HWND h : {p, c, dialog, inner, popup}) EXPECT_FALSE(WinIsWindow(hab(), h)) << std::hex << h;
+    EXPECT_TRUE(WinIsWindow(hab(), keep));
+    WinDestroyWindow(keep);
+
+    // Two windows that own each other go together, once each.
+    HWND x = make(HWND_OBJECT), y = make(HWND_OBJECT);
+    WinSetOwner(x, y);
+    WinSetOwner(y, x);
+    take_seen();
+    EXPECT_TRUE(WinDestroyWindow(x));
+    EXPECT_EQ(seen_for(WM_DESTROY), (std::vector<HWND>{y, x}));
+    EXPECT_FALSE(WinIsWindow(hab(), y));
+}
+
 TEST_F(PmWindow, WindowWordsStyleIdAndSubclassing) {
     HWND w = make(HWND_OBJECT, 42, WS_GROUP);
     EXPECT_EQ(WinQueryWindowUShort(w, QWS_ID), 42);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -151,6 +153,41 @@ TEST_F(Vlace, ExtractsTheRealArchives) {
         const auto age = fs::file_time_type::clock::now() - t;
         EXPECT_GT(age, std::chrono::hours(24)) << a;
     }
+}
+
+TEST_F(Vlace, DirectoriesGetTheirEntriesTimes) {
+    // 2001-02-03 04:05:06 and 1999-12-31 23:58:00, local time.
+    entry outer = directory("outer"), inner = directory("outer\\inner");
+    outer.ftime = ((21u << 9 | 2u << 5 | 3u) << 16) | (4u << 11 | 5u << 5 | 3u);
+    inner.ftime = ((19u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 58u << 5);
+    // The files come after their directories, as archivers store them.
+    const std::string arc = write_archive(
+        "d.ace", archive({outer, inner, stored("outer\\inner\\f.txt", "x"), stored("outer\\g.txt", "y"),
+                          stored("plain\\h.txt", "z")}));
+    const std::string dir = tmp + "/dirs";
+    const run_out r = run("x " + arc + " " + dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dir + "/outer/inner/f.txt"), "x");
+    auto local_time = [](int y, int mo, int d, int h, int mi, int s) {
+        std::tm tm{};
+        tm.tm_year = y - 1900;
+        tm.tm_mon = mo - 1;
+        tm.tm_mday = d;
+        tm.tm_hour = h;
+        tm.tm_min = mi;
+        tm.tm_sec = s;
+        tm.tm_isdst = -1;
+        return std::mktime(&tm);
+    };
+    auto mtime = [](const std::string& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mtime;
+    };
+    EXPECT_EQ(mtime(dir + "/outer"), local_time(2001, 2, 3, 4, 5, 6));
+    EXPECT_EQ(mtime(dir + "/outer/inner"), local_time(1999, 12, 31, 23, 58, 0));
+    // A directory without an entry of its own keeps the time it was made.
+    EXPECT_GT(mtime(dir + "/plain"), local_time(2020, 1, 1, 0, 0, 0));
 }
 
 TEST_F(Vlace, FollowsVolumes) {

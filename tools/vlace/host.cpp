@@ -101,7 +101,9 @@ char* replacestr(const char* text, const char* find, const char* with) {
     return strdup(out.c_str());
 }
 
-void DoGUI() {}
+void DoGUI() {
+    if (vlace::entry_reached) vlace::entry_reached();
+}
 
 }  // namespace install
 
@@ -112,6 +114,7 @@ bool quiet;
 std::string last_error;
 int error_count;
 bool overwrite;
+void (*entry_reached)();
 
 namespace {
 

@@ -33,5 +33,8 @@ void close_host_archive();
 bool report_damage();
 
 std::string entry_name();
+// Called (when set) for each entry the extraction loop reaches, with its
+// header read.
+extern void (*entry_reached)();
 
 }  // namespace vlace
