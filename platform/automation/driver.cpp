@@ -158,10 +158,12 @@ struct Runner {
         }
     }
 
-    // Where a window is on the screen: its lower-left corner and size.
+    // Where a window is on the screen (its lower-left corner and size), and
+    // whether its top-level window is the active one.
     struct Place {
         HWND hwnd = 0;
         LONG x = 0, y = 0, cx = 0, cy = 0;
+        bool active = false;
         bool operator==(const Place&) const = default;
     };
     static Place place_of(HWND h) {
@@ -169,6 +171,9 @@ struct Runner {
         SWP swp{};
         if (!h || !WinQueryWindowPos(h, &swp)) return p;
         p.hwnd = h;
+        HWND top = h;
+        for (HWND up = h; up && up != HWND_DESKTOP; up = WinQueryWindow(up, QW_PARENT)) top = up;
+        p.active = WinQueryActiveWindow(HWND_DESKTOP) == top;
         POINTL at{0, 0};
         WinMapWindowPoints(h, HWND_DESKTOP, &at, 1);
         p.x = at.x;
@@ -179,13 +184,15 @@ struct Runner {
     }
 
     // Waits until `find` gives a window that is shown (and enabled when asked)
-    // and has kept its place for a while. A page is
-    // often visible before it is in place (sizing a window shows it, the script
-    // then moves it, the layout then places its controls): a click aimed at
-    // where a control was lands on whatever is there once it is read.
+    // and has kept its place for a while. A page is often visible before it
+    // is in place (sizing a window shows it, the script then moves it, the
+    // layout then places its controls): a click aimed at where a control was
+    // lands on whatever is there once it is read. Showing a page activates it
+    // as its last step, so a control of an inactive window waits longer: its
+    // script may be slow to move it where it belongs.
     template <class F>
     HWND wait_still(F find, bool need_enabled) {
-        constexpr auto kStill = std::chrono::milliseconds(100);
+        constexpr auto kStill = std::chrono::milliseconds(100), kStillInactive = std::chrono::milliseconds(1500);
         Place last;
         Clock::time_point since{};
         HWND ready = 0;
@@ -201,7 +208,7 @@ struct Runner {
                 since = Clock::now();
                 return false;
             }
-            if (Clock::now() - since < kStill) return false;
+            if (Clock::now() - since < (now.active ? kStill : kStillInactive)) return false;
             ready = h;
             return true;
         });
