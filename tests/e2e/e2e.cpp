@@ -200,7 +200,7 @@ std::string System::pack(const std::string& name, const std::string& description
     const std::string desc = tmp_ + "/" + name + ".vlp";
     const std::string exe = tmp_ + "/" + name + ".exe";
     write_file(desc, description);
-    Result r = tool("vlpack", {desc, "-o", exe, "--stub", bin("install")});
+    Result r = tool("vlpack", {desc, "-o", exe, "--stub", E2E_STUB});
     if (r.status != 0) throw std::runtime_error("vlpack " + name + ": " + r.describe());
     return exe;
 }

@@ -69,8 +69,8 @@ public:
     // Writes the files below tmp()/NAME and returns that folder.
     std::string tree(const std::string& name, const std::vector<File>& files) const;
     // Writes DESCRIPTION as tmp()/NAME.vlp and packs it onto the install
-    // program; returns the installer's host path. Relative `files =` paths are
-    // relative to tmp().
+    // program (without its debug information); returns the installer's host
+    // path. Relative `files =` paths are relative to tmp().
     std::string pack(const std::string& name, const std::string& description) const;
 
     // The environment every program of the system runs with, plus `env`.
