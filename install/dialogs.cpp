@@ -18,6 +18,11 @@
 
 namespace install {
 
+LONG dialogx = 0;
+LONG dialogy = 0;
+HPOINTER foldericon = 0;
+HWND hwndHidden = 0;
+
 HWND hwnddir = 0;
 HWND hwndentry = 0;
 HWND hwndcombo = 0;

@@ -2,6 +2,7 @@
 #include "installrun.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -101,10 +102,25 @@ void update_percent() {
     if (sfxace::no_update || files == 0) return;
     pixels = int(gk_percent_query_range(hwndper));
     if (pixels == 0) return;
-    gk_percent_set_pos(hwndper, unsigned(double(current_file) / double(files) * double(pixels)));
+    // Deleting after a failure counts down through the files of every
+    // package, past those of the last one: the bar then stays empty.
+    double share = double(current_file) / double(files);
+    if (share < 0) share = 0;
+    gk_percent_set_pos(hwndper, unsigned(share * double(pixels)));
 }
 
-void DoGUI() { update_percent(); }
+void DoGUI() {
+    // Each update is three messages the install thread waits on while the GUI
+    // thread handles them, and a repaint; per file that took longer than the
+    // files. The bar moves at most once a frame; after each package the run
+    // sets it once more, so every package still ends full.
+    using clock = std::chrono::steady_clock;
+    static clock::time_point last;
+    const clock::time_point now = clock::now();
+    if (last != clock::time_point() && now - last < std::chrono::milliseconds(20)) return;
+    last = now;
+    update_percent();
+}
 
 void install_thread(void*) {
     installstate = 1;

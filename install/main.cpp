@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dialogs.h"
 #include "gk.h"
 #include "installrun.h"
 #include "instsup.h"
@@ -13,11 +14,6 @@
 #include "startup.h"
 
 namespace install {
-
-LONG dialogx = 0;
-LONG dialogy = 0;
-HPOINTER foldericon = 0;
-HWND hwndHidden = 0;
 
 namespace {
 

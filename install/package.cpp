@@ -1,5 +1,7 @@
 #include "package.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -88,22 +90,67 @@ int checktext(const char* text, const char* buffer, int buflen) {
     return -1;
 }
 
-long findtext(const char* text) {
-    char window[512];
-    std::fseek(self, 0, SEEK_SET);
-    int valid = static_cast<int>(std::fread(window, 1, 512, self));
-    int hit = checktext(text, window, valid);
-    if (hit >= 0) return hit;
-    long base = 0;
-    while (!std::feof(self) && !std::ferror(self)) {
-        std::memmove(window, window + 256, 256);
-        const int got = static_cast<int>(std::fread(window + 256, 1, 256, self));
-        valid = 256 + got;
-        base += 256;
-        hit = checktext(text, window, valid);
-        if (hit >= 0) return base + hit;
+namespace {
+
+// Where, in the file `self` was last searched, the first occurrence of a
+// text's first bytes was found. Every marker begins alike, so the searches
+// after the first one start behind the installer's own image, which holds
+// none. It stands for one file: same device, inode, size and times.
+struct {
+    bool valid = false;
+    struct stat file {};
+    std::string lead;
+    long at = -1;  // -1: nowhere
+} first_lead;
+
+constexpr size_t lead_size = 7;
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// First offset at or after `from` where `text` starts with at least one byte
+// of the file behind it, or -1. The file is read in big blocks, each
+// starting with the last bytes of the one before so that a text across the
+// seam is seen whole.
+long search_from(long from, const char* text, size_t l) {
+    std::vector<char> block(size_t(256) * 1024 + l);
+    std::fseek(self, from, SEEK_SET);
+    long base = from;
+    size_t kept = 0;
+    while (true) {
+        const size_t got = std::fread(block.data() + kept, 1, block.size() - kept, self);
+        if (got == 0) return -1;
+        const size_t valid = kept + got;
+        if (const void* hit = memmem(block.data(), valid - 1, text, l))
+            return base + static_cast<long>(static_cast<const char*>(hit) - block.data());
+        kept = l < valid ? l : valid;
+        std::memmove(block.data(), block.data() + valid - kept, kept);
+        base += static_cast<long>(valid - kept);
     }
-    return -1;
+}
+
+}  // namespace
+
+long findtext(const char* text) {
+    // As with the 512-byte windows, a text counts only with at least one
+    // byte of the file behind it.
+    const size_t l = std::strlen(text);
+    struct stat st;
+    const bool known = fstat(fileno(self), &st) == 0;
+    if (l < lead_size || !known) return search_from(0, text, l);
+    const std::string lead(text, lead_size);
+    if (!first_lead.valid || first_lead.lead != lead || !same_file(first_lead.file, st)) {
+        first_lead.valid = false;
+        first_lead.at = search_from(0, lead.c_str(), lead_size);
+        first_lead.file = st;
+        first_lead.lead = lead;
+        first_lead.valid = true;
+    }
+    // Nothing before the first occurrence of its first bytes can be the text.
+    return first_lead.at < 0 ? -1 : search_from(first_lead.at, text, l);
 }
 
 int loadheader() {
@@ -145,6 +192,8 @@ int aceseek_entry(int num) {
     }
     for (int attempt = 0; attempt < 8; attempt++) {
         self = crt::fopen(selfname, "rb");
+        // The archive is read in small pieces; fewer, larger reads serve them.
+        if (self) setvbuf(self, nullptr, _IOFBF, 64 * 1024);
         if (self) break;
         if (attempt < 7) gk_main_sleep(200);
     }
@@ -209,7 +258,7 @@ int acelseek(int64_t offset, int whence) {
     if (!self) return 0;
     if (whence == 0)
         std::fseek(self, static_cast<long>(aceoffset + offset), SEEK_SET);
-    else if (whence == 1)
+    else if (whence == 1 && offset != 0)  // standing still would drop what the stream has read ahead
         std::fseek(self, static_cast<long>(offset), SEEK_CUR);
     return 0;
 }

@@ -1,6 +1,14 @@
 // The script host: runs the package's REXX scripts through the interpreter,
 // one at a time, with the prologue of constants in front, and keeps the saved
 // variables that carry values from one script to the next.
+//
+// The interpreter's own stream functions (LINEIN, LINEOUT, CHARIN, CHAROUT,
+// LINES, CHARS, STREAM) open their files through the host's runtime, not
+// through the OS/2 stand-in: Regina's programming interface has no exit or
+// hook for stream names (its I/O exit covers SAY, PULL and trace output
+// only). A script's file names are therefore host names, relative to the
+// host's working directory. Scripts reach the emulated drives through the
+// installer's functions (inst_grabfile, inst_mlelog) instead.
 #pragma once
 
 #include <cstddef>

@@ -84,6 +84,9 @@ HWND gk_mle_new(ULONG id) {
     if (!tmp) return 0;
     new_record(tmp, _mleproc);
     set_default_font(tmp);
+    // Its own colours, as the list box and the entry field have: packed into
+    // a box it would otherwise take the box's pale grey for its text too.
+    gk_window_set_color(tmp, 17, 16);
     return tmp;
 }
 

@@ -8,6 +8,7 @@
 #include "bsedos.h"
 #include "host.h"
 #include "os2crt.h"
+#include "uac_sys.h"
 
 namespace sfxace {
 
@@ -163,8 +164,11 @@ int create_dest_file(const char* file, int a) {
         if (ovr_delete(file)) return -1;
     }
 
+    dest_open = 1;  // a termination request from here on waits for the clean-up
     const int h = crt::open(file, O_WRONLY | O_CREAT | O_TRUNC, 0766);
     if (h < 0) {
+        dest_open = 0;
+        if (term_pending) end_after_signal();
         install::error("Could not create destination file \"%s\".", file);
         return h;
     }

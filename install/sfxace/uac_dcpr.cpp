@@ -52,26 +52,74 @@ inline uint32_t fast_entry(uint16_t sym, uint8_t width) {
 
 constexpr int in_words = 1024;
 constexpr int refill_at = 1022;
+constexpr unsigned in_bytes = in_words * 4;
 
-void words_from_le(uint32_t* w, int count) {
-    if constexpr (std::endian::native == std::endian::big) {
-        for (int i = 0; i < count; i++) w[i] = __builtin_bswap32(w[i]);
+// The input words are kept with their bytes in the order their bits are
+// read, most significant first, so that the bits at any byte can be taken
+// with one big-endian load: word i is the big-endian number at byte 4i.
+inline uint8_t* in_stream() { return reinterpret_cast<uint8_t*>(buf_rd); }
+
+inline uint32_t load_be32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+    return v;
+}
+inline uint64_t load_be64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+inline uint32_t word_rd(int i) { return load_be32(in_stream() + 4 * i); }
+
+// Brings `count` bytes just delivered at byte `at` of the input (file order)
+// into word order. A last word that got fewer than four bytes keeps its old
+// bytes behind the new ones, as in file order.
+void words_from_file(unsigned at, int count, const uint8_t* delivered) {
+    uint8_t* const s = in_stream() + at;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // Both words' bytes reversed: all eight reversed, the halves swapped back.
+        uint64_t v;
+        std::memcpy(&v, delivered + i, sizeof v);
+        v = std::rotl(__builtin_bswap64(v), 32);
+        std::memcpy(s + i, &v, sizeof v);
     }
+    for (; i + 4 <= count; i += 4) {
+        uint32_t v;
+        std::memcpy(&v, delivered + i, sizeof v);
+        v = __builtin_bswap32(v);
+        std::memcpy(s + i, &v, sizeof v);
+    }
+    if (i < count) {
+        uint8_t file[4];
+        for (int k = 0; k < 4; k++) file[k] = s[i + 3 - k];
+        std::memcpy(file, delivered + i, count - i);
+        for (int k = 0; k < 4; k++) s[i + k] = file[3 - k];
+    }
+}
+
+// The entry's data arrives here first, in file order.
+uint8_t in_file[in_bytes];
+
+// Reads up to `len` bytes of the entry's data into the input from byte `at`.
+int read_words(unsigned at, int len) {
+    const int got = read_adds_blk(in_file, len);
+    if (got > 0) words_from_file(at, got, in_file);
+    return got;
 }
 
 void readdat() {
     rpos -= refill_at;
-    buf_rd[0] = buf_rd[refill_at];
-    buf_rd[1] = buf_rd[refill_at + 1];
+    std::memmove(in_stream(), in_stream() + refill_at * 4, (in_words - refill_at) * 4);
     if (dcpr_comm_mode) return;
-    const int got = read_adds_blk(reinterpret_cast<uint8_t*>(buf_rd + 2), (in_words - 2) * 4);
-    words_from_le(buf_rd + 2, (got + 3) / 4);
-    if (got <= 0) dcpr_in_end = true;
+    if (read_words((in_words - refill_at) * 4, refill_at * 4) <= 0) dcpr_in_end = true;
 }
 
 inline uint32_t window(int pos, int bits) {
-    const uint64_t two = (static_cast<uint64_t>(buf_rd[pos]) << 32) | buf_rd[pos + 1];
-    return static_cast<uint32_t>(two >> (32 - bits));
+    return static_cast<uint32_t>(load_be64(in_stream() + 4 * pos) >> (32 - bits));
 }
 
 inline uint32_t peek(int n) { return code_rd >> (32 - n); }
@@ -90,44 +138,58 @@ inline uint32_t getbits(int n) {
     return v;
 }
 
-[[gnu::noinline, gnu::cold]] unsigned refill_at_end(unsigned next) {
-    rpos = static_cast<int16_t>(next);
+// Refills the input words once the bits read have reached word 1022, as
+// addbits does; `pos` and the result are byte positions in the input.
+[[gnu::noinline, gnu::cold]] unsigned next_words(unsigned pos, unsigned avail) {
+    const unsigned at = pos * 8 - avail;
+    if (at < refill_at * 32) return pos;
+    rpos = static_cast<int16_t>(at >> 5);
     readdat();
-    return static_cast<unsigned>(rpos);
+    return pos - refill_at * 4;
 }
 
 // The input position in registers, for the loops that read many codes: the
 // top `avail` bits of `acc` are the next input bits (the bits below them are
-// zero or the input's following bits), and `next` is the first input word not
-// yet wholly in `acc`. refill() leaves at least 32 bits without a branch on
-// the count. The input words are refilled when `next` runs off their end,
-// which reads exactly what refilling at word 1022 reads. load() and store()
-// take the position from and give it back to rpos, bits_rd and code_rd.
+// zero or the input's following bits), and `pos` is the first input byte not
+// yet counted in `avail`. refill() leaves at least 56 bits without a branch on
+// the count: eight bytes are loaded and as many whole ones counted as fit.
+// load() and store() take the position from and give it back to rpos,
+// bits_rd and code_rd.
 struct bit_reader {
-    // buf_rd, held here since byte stores may change any global
-    const uint32_t* words;
-    unsigned next, avail;
+    // The input, held here since byte stores may change any global.
+    const uint8_t* bytes;
+    unsigned pos, avail;
     uint64_t acc;
 
     void load() {
-        words = buf_rd;
-        next = static_cast<unsigned>(rpos) + 1;
-        avail = 32 - static_cast<unsigned>(bits_rd);
-        acc = static_cast<uint64_t>(buf_rd[rpos]) << 32 << bits_rd;
+        bytes = in_stream();
+        pos = 4 * static_cast<unsigned>(rpos);  // rpos < 1022: eight bytes are there
+        avail = 0;
+        acc = 0;
+        refill();
+        take(static_cast<unsigned>(bits_rd));
     }
     void store() const {
-        const unsigned at = next * 32 - avail;
+        const unsigned at = pos * 8 - avail;
         rpos = static_cast<int16_t>(at >> 5);
         bits_rd = static_cast<int16_t>(at & 31);
         if (rpos >= refill_at) readdat();
         code_rd = window(rpos, bits_rd);
     }
     void refill() {
-        if (next >= in_words) [[unlikely]]
-            next = refill_at_end(next);
-        acc |= (static_cast<uint64_t>(words[next]) << 32) >> avail;
-        next += avail < 32;
-        avail |= 32;
+        uint64_t more;
+        if (pos > in_bytes - 8) [[unlikely]] {
+            pos = next_words(pos, avail);
+            // Not yet at word 1022: the last eight bytes still hold more than
+            // 64 bits from the read position on.
+            more = pos > in_bytes - 8 ? load_be64(bytes + in_bytes - 8) << 8 * (pos - (in_bytes - 8))
+                                      : load_be64(bytes + pos);
+        } else {
+            more = load_be64(bytes + pos);
+        }
+        acc |= more >> avail;
+        pos += (63 - avail) >> 3;
+        avail |= 56;
     }
     // 1 <= n <= avail
     uint32_t peek(unsigned n) const { return static_cast<uint32_t>(acc >> (64 - n)); }
@@ -214,11 +276,10 @@ void dcpr_init_file() {
             f_err = 1;
             return;
         }
-        std::memset(buf_rd, 0, in_words * 4);
-        const int got = read_adds_blk(reinterpret_cast<uint8_t*>(buf_rd), in_words * 4);
-        words_from_le(buf_rd, (got + 3) / 4);
+        std::memset(buf_rd, 0, in_bytes);
+        read_words(0, in_bytes);
         dcpr_in_end = false;
-        code_rd = buf_rd[0];
+        code_rd = word_rd(0);
         rpos = 0;
         bits_rd = 0;
         blocksize = 0;
@@ -358,9 +419,7 @@ void copystr(uint32_t d, int l) {
 }
 
 void decompress() {
-    // Between two refills at most 32 bits are taken: a main symbol and its
-    // extra bits, or a length symbol, or one table entry (no entry takes more
-    // than 11 bits).
+    // No code is wider than 11 bits.
     bit_reader in;
     uint8_t* const text = dcpr_text;
     const uint32_t dicsiz = dcpr_dicsiz, dican = dcpr_dican;
@@ -401,20 +460,32 @@ void decompress() {
         uint8_t* const start = text + dpos;
         uint8_t* const end = start + std::min({left, sym_left, static_cast<int>(dicsiz - dpos)});
         uint8_t* p = start;
-        // The next symbol is looked up before the refill, from bits already
-        // there (at least 21 are after a symbol), so that the refill is not
-        // on the way from one lookup to the next.
+        // Two symbols to a refill: the 56 bits a refill leaves hold them and,
+        // after the second, a match's extra bits (at most 21) and its length
+        // symbol. The next symbol is looked up before the refill, from bits
+        // already there, so that the refill is not on the way from one lookup
+        // to the next.
         in.refill();
         uint32_t e = fast_mn[in.peek(maxwd_mn)];
         uint32_t c;
+        bool stretch = true;
         while (true) {
-            in.take(entry_bits(e));
-            c = entry_symbol(e);
-            if (c > 255) break;
-            e = fast_mn[in.peek(maxwd_mn)];
+            for (int k = 0; k < 2; k++) {
+                in.take(entry_bits(e));
+                c = entry_symbol(e);
+                if (c > 255) {
+                    stretch = false;
+                    break;
+                }
+                e = fast_mn[in.peek(maxwd_mn)];
+                *p = static_cast<uint8_t>(c);
+                if (++p == end) {
+                    stretch = false;
+                    break;
+                }
+            }
+            if (!stretch) break;
             in.refill();
-            *p = static_cast<uint8_t>(c);
-            if (++p == end) break;
         }
         const int n = static_cast<int>(p - start);
         dpos = (dpos + n) & dican;
@@ -422,7 +493,7 @@ void decompress() {
         sym_left -= n;
         if (c <= 255) continue;
 
-        // A match: at least 21 bits are left for its extra bits.
+        // A match.
         sym_left--;
         uint32_t d;
         int base;
@@ -446,7 +517,6 @@ void decompress() {
             num = (num + 1) & 3;
             hist[num] = d;
         }
-        in.refill();
         const uint32_t el = fast_lg[in.peek(maxwd_mn)];
         in.take(entry_bits(el));
         const int len = static_cast<int>(entry_symbol(el)) + base;
@@ -527,12 +597,11 @@ void dcpr_comm(int comm_size) {
     if (comm_cpr_size == 0 || !buf_rd || comm_size < 1) return;
     // Comment init: the compressed bytes become the input words.
     if (!f_err) {
-        std::memset(buf_rd, 0, in_words * 4);
-        const int n = comm_cpr_size < in_words * 4 ? comm_cpr_size : in_words * 4;
-        std::memcpy(buf_rd, comm, n);
-        words_from_le(buf_rd, (n + 3) / 4);
+        std::memset(buf_rd, 0, in_bytes);
+        const int n = comm_cpr_size < static_cast<int>(in_bytes) ? comm_cpr_size : static_cast<int>(in_bytes);
+        words_from_file(0, n, comm);
     }
-    code_rd = buf_rd[0];
+    code_rd = word_rd(0);
     rpos = 0;
     bits_rd = 0;
     dcpr_comm_mode = true;

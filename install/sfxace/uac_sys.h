@@ -1,11 +1,27 @@
 #pragma once
 
+#include <csignal>
+
 namespace sfxace {
 
-// Installs my_signalhandler for the interrupt signal.
+// Installs my_signalhandler for the interrupt signal and for the request to
+// terminate (SIGTERM, from a service manager or `timeout`).
 void set_handler();
-// Only records the break: the extraction loop reports it and stops at its
-// next check, outside the signal.
+// An interrupt only records the break: the extraction loop reports it and
+// stops at its next check, outside the signal. A termination request ends the
+// process at once unless a destination file is being written; then the loop
+// stops at its next check, removes the cut-short file and ends the process
+// (end_after_signal).
 void my_signalhandler(int sig_number);
+
+// Set by the termination request; cancel() stops the loop without a message.
+extern volatile std::sig_atomic_t term_pending;
+// 1 from just before a destination file is opened until the loop is done with
+// it (closed, and removed when cut short).
+extern volatile std::sig_atomic_t dest_open;
+
+// Ends the process as the termination request would have, so that the parent
+// sees the signal.
+[[noreturn]] void end_after_signal();
 
 }  // namespace sfxace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "bsedos.h"
 #include "host.h"
@@ -30,6 +31,9 @@ uint32_t le32(const uint8_t* p) {
 // comment must not be decoded then, as that would reuse the input words and
 // tables of the entry being decoded.
 bool in_volume_change;
+
+// Decoded bytes gathered before each write to the destination file.
+constexpr size_t out_buffer_size = 256 * 1024;
 
 }  // namespace
 
@@ -85,6 +89,8 @@ void done_unace() {
 }
 
 int cancel() {
+    // The process is ending: nobody is left to answer a message.
+    if (term_pending) return f_err = 255;
     if (user_break && f_err != 255) {
         f_err = 255;
         install::error("\nUser break\n");
@@ -345,10 +351,23 @@ static void crc_print() {
 }
 
 void extract_file() {
+    // The decoder hands out small blocks; the file gets them in few large
+    // writes. A failed write ends the entry as it always did, only later.
+    static std::vector<uint8_t> out(out_buffer_size);
+    size_t used = 0;
+    bool write_failed = false;
+    const auto flush = [&] {
+        if (used > 0 && !write_failed && ::write(wrhan, out.data(), used) < static_cast<ssize_t>(used)) {
+            install::error("\nWrite error\n");
+            f_err = 7;
+            write_failed = true;
+        }
+        used = 0;
+    };
     while (!cancel()) {
-        const int n = dcpr_adds_blk(buf_wr, 2048);
-        if (n == 0) break;
         if (get_image) {
+            const int n = dcpr_adds_blk(buf_wr, 2048);
+            if (n == 0) break;
             if (image_size > 0x7FFFFFFF - n - 1) {
                 install::error("\nNot enough memory or dictionary of archive too large.\n");
                 f_err = 1;
@@ -365,12 +384,13 @@ void extract_file() {
             image_size += n;
             image_data[image_size] = 0;
         } else {
-            if (::write(wrhan, buf_wr, n) < n) {
-                install::error("\nWrite error\n");
-                f_err = 7;
-            }
+            if (out.size() - used < 2048) flush();
+            const int n = dcpr_adds_blk(out.data() + used, 2048);
+            if (n == 0) break;
+            used += static_cast<size_t>(n);
         }
     }
+    if (!get_image) flush();
     crc_print();
 }
 
@@ -428,6 +448,8 @@ void extract_files(int nopath, int test, const char* getfilename) {
             std::memcpy(&fs.ftimeLastWrite, &t, 2);
             DosSetPathInfo(path, FIL_STANDARD, &fs, sizeof fs, 0);
             if (f_err) crt::remove(path);
+            dest_open = 0;
+            if (term_pending) end_after_signal();
         }
     }
 }

@@ -50,7 +50,8 @@ const char* key_name(Key k);
 
 // The window tree, one line per window, indented two blanks per depth:
 // handle in hex, class, id, x, y, width, height (parent coordinates),
-// visible/hidden, enabled/disabled, and the text in double quotes.
+// visible/hidden, enabled/disabled, and the text in double quotes (an
+// unreadable entry field's as asterisks).
 std::string dump_tree();
 
 // Window text as a person reads it: mnemonic markers (~) dropped.

@@ -21,17 +21,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string text_of(HWND h) {
-    LONG n = WinQueryWindowTextLength(h);
-    std::string t(size_t(n) + 1, '\0');
-    t.resize(size_t(WinQueryWindowText(h, n + 1, t.data())));
-    return t;
-}
-
 std::string class_of(HWND h) {
     char buf[64] = {};
     WinQueryClassName(h, sizeof buf, buf);
     return buf;
+}
+
+// What the window shows: an unreadable entry field's text never reaches the
+// dump or the logs of an unattended run.
+std::string text_of(HWND h) {
+    LONG n = WinQueryWindowTextLength(h);
+    std::string t(size_t(n) + 1, '\0');
+    t.resize(size_t(WinQueryWindowText(h, n + 1, t.data())));
+    if ((WinQueryWindowULong(h, QWL_STYLE) & ES_UNREADABLE) && class_of(h) == "#6") t.assign(t.size(), '*');
+    return t;
 }
 
 std::vector<HWND> children_of(HWND parent) {

@@ -91,16 +91,13 @@ APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULO
     if (cbInfoBuf < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
     Resolved r;
     if (APIRET rc = os2emu::detail::resolve(pszPathName, r)) return rc;
-    struct ::stat st;
-    if (::stat(r.host.c_str(), &st) != 0) return errno == ENOENT ? missing(r) : rc_for_errno(errno);
+    if (!r.exists()) return r.stat_errno == ENOENT ? missing(r) : rc_for_errno(r.stat_errno);
+    const struct ::stat& st = r.st;
 
     FILESTATUS3 fs;
     std::memset(&fs, 0, sizeof fs);
     // The host keeps no creation time everywhere; the last write stands in.
-    time_t created = st.st_mtime;
-    struct statx sx;
-    if (::statx(AT_FDCWD, r.host.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
-        created = time_t(sx.stx_btime.tv_sec);
+    time_t created = r.has_btime ? r.btime : st.st_mtime;
     to_fdate(created, fs.fdateCreation, fs.ftimeCreation);
     to_fdate(st.st_atime, fs.fdateLastAccess, fs.ftimeLastAccess);
     to_fdate(st.st_mtime, fs.fdateLastWrite, fs.ftimeLastWrite);
@@ -128,8 +125,8 @@ APIRET DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG
     if (fs.attrFile & ~(kKeptAttrs | FILE_READONLY | FILE_DIRECTORY)) return ERROR_ACCESS_DENIED;
     Resolved r;
     if (APIRET rc = os2emu::detail::resolve(pszPathName, r)) return rc;
-    struct ::stat st;
-    if (::stat(r.host.c_str(), &st) != 0) return errno == ENOENT ? missing(r) : rc_for_errno(errno);
+    if (!r.exists()) return r.stat_errno == ENOENT ? missing(r) : rc_for_errno(r.stat_errno);
+    const struct ::stat& st = r.st;
 
     // A field of zeroes leaves that time as it is. The creation time has no
     // host equivalent that can be set.
@@ -137,8 +134,14 @@ APIRET DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG
     if (!is_zero(fs.fdateLastAccess, fs.ftimeLastAccess) &&
         !from_fdate(fs.fdateLastAccess, fs.ftimeLastAccess, times[0]))
         return ERROR_INVALID_PARAMETER;
-    if (!is_zero(fs.fdateLastWrite, fs.ftimeLastWrite) && !from_fdate(fs.fdateLastWrite, fs.ftimeLastWrite, times[1]))
-        return ERROR_INVALID_PARAMETER;
+    if (!is_zero(fs.fdateLastWrite, fs.ftimeLastWrite)) {
+        // Most callers give both times alike; local time is worked out once.
+        if (times[0].tv_nsec != UTIME_OMIT && std::memcmp(&fs.fdateLastWrite, &fs.fdateLastAccess, sizeof(FDATE)) == 0 &&
+            std::memcmp(&fs.ftimeLastWrite, &fs.ftimeLastAccess, sizeof(FTIME)) == 0)
+            times[1] = times[0];
+        else if (!from_fdate(fs.fdateLastWrite, fs.ftimeLastWrite, times[1]))
+            return ERROR_INVALID_PARAMETER;
+    }
     if ((times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT) &&
         ::utimensat(AT_FDCWD, r.host.c_str(), times, 0) != 0)
         return rc_for_errno(errno);
@@ -147,8 +150,12 @@ APIRET DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG
     mode_t want = (fs.attrFile & FILE_READONLY) ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
     if (want != mode && ::chmod(r.host.c_str(), want) != 0) return rc_for_errno(errno);
     unsigned char kept = (unsigned char)(fs.attrFile & kKeptAttrs);
-    // Without extended attributes only read-only and directory survive.
-    (void)::setxattr(r.host.c_str(), kAttrName, &kept, 1, 0);
+    // Without extended attributes only read-only and directory survive. No
+    // attribute is kept as none: nothing to write on a file that has none.
+    if (kept)
+        (void)::setxattr(r.host.c_str(), kAttrName, &kept, 1, 0);
+    else
+        (void)::removexattr(r.host.c_str(), kAttrName);
     return NO_ERROR;
 }
 

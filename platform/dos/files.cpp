@@ -75,8 +75,8 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULO
     int flags = O_CLOEXEC | (access == OPEN_ACCESS_READONLY ? O_RDONLY
                              : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY
                                                                : O_RDWR);
-    struct ::stat st;
-    bool exists = ::stat(r.host.c_str(), &st) == 0;
+    const struct ::stat& st = r.st;
+    bool exists = r.exists();
     if (exists && S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
     if (exists && if_exists == 0) return ERROR_OPEN_FAILED;
     if (!exists && if_new == 0) return ERROR_OPEN_FAILED;
@@ -85,8 +85,10 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULO
         return ERROR_ACCESS_DENIED;
     if (!exists) flags |= O_CREAT | O_EXCL;
     if (exists && if_exists == 2) flags |= O_TRUNC;
+    os2emu::detail::DirChange change(r);
     int fd = ::open(r.host.c_str(), flags, 0666);
     if (fd < 0) return rc_for_errno(errno);
+    if (!exists) change.done(true);
     if ((!exists || if_exists == 2) && cbFile > 0 && ::ftruncate(fd, off_t(cbFile)) != 0) {
         int e = errno;
         ::close(fd);

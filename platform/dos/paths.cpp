@@ -1,9 +1,9 @@
 // Drive letters over host folders, the current drive and the current
 // directory of each drive, and the mapping of OS/2 paths to host paths.
-#include <dirent.h>
 #include <limits.h>
-#include <strings.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
@@ -177,21 +177,37 @@ State& state_locked() {
     return g_state;
 }
 
-// The host entry in `dir` named `name` without regard to case: the exact
-// spelling when it exists, else the smallest matching name, else "".
-std::string match_entry(const std::string& dir, const std::string& name) {
-    std::string exact = (dir == "/" ? "" : dir) + "/" + name;
-    struct ::stat st;
-    if (::lstat(exact.c_str(), &st) == 0) return name;
-    ::DIR* d = ::opendir(dir.c_str());
-    if (!d) return {};
-    std::string best;
-    while (struct ::dirent* e = ::readdir(d)) {
-        if (::strcasecmp(e->d_name, name.c_str()) == 0 && (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0))
-            best = e->d_name;
+// stat() of `host` into `r`, with the creation time where the host keeps one.
+void probe(const std::string& host, Resolved& r) {
+    struct ::statx sx;
+    if (::statx(AT_FDCWD, host.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+        r.stat_errno = errno;
+        return;
     }
-    ::closedir(d);
-    return best;
+    r.stat_errno = 0;
+    struct ::stat& st = r.st;
+    st = {};
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    st.st_nlink = sx.stx_nlink;
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+    st.st_size = off_t(sx.stx_size);
+    st.st_blksize = blksize_t(sx.stx_blksize);
+    st.st_blocks = blkcnt_t(sx.stx_blocks);
+    st.st_atim = {time_t(sx.stx_atime.tv_sec), long(sx.stx_atime.tv_nsec)};
+    st.st_mtim = {time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
+    st.st_ctim = {time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
+    r.has_btime = (sx.stx_mask & STATX_BTIME) != 0;
+    r.btime = r.has_btime ? time_t(sx.stx_btime.tv_sec) : 0;
+}
+
+std::string join_host(const std::string& folder, const std::vector<std::string>& comps, size_t count) {
+    std::string host = folder;
+    for (size_t k = 0; k < count; ++k) host += (host == "/" ? "" : "/") + comps[k];
+    return host;
 }
 
 }  // namespace
@@ -243,10 +259,12 @@ APIRET resolve(std::string_view path, Resolved& out) {
         } else {
             drive = s.cur_drive;
         }
-        if (!drive_ok(s, drive)) return ERROR_INVALID_DRIVE;
+        if (drive < 'A' || drive > 'Z') return ERROR_INVALID_DRIVE;
         folder = s.folder[drive - 'A'];
         if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) comps = s.cur_dir[drive - 'A'];
     }
+    if (folder.empty()) return ERROR_INVALID_DRIVE;
+    APIRET bad = NO_ERROR;
     size_t i = 0;
     while (i <= rest.size()) {
         size_t j = rest.find_first_of("\\/", i);
@@ -255,26 +273,66 @@ APIRET resolve(std::string_view path, Resolved& out) {
         if (c == "..") {
             if (!comps.empty()) comps.pop_back();
         } else if (!c.empty() && c != ".") {
-            if (c.size() > CCHMAXPATHCOMP - 1) return ERROR_FILENAME_EXCED_RANGE;
+            if (c.size() > CCHMAXPATHCOMP - 1) {
+                bad = ERROR_FILENAME_EXCED_RANGE;
+                break;
+            }
             comps.emplace_back(c);
         }
         i = j + 1;
     }
-    std::string os2 = std::string(1, drive) + ":\\";
-    for (size_t k = 0; k < comps.size(); ++k) os2 += (k ? "\\" : "") + comps[k];
-    if (os2.size() > CCHMAXPATH - 1) return ERROR_FILENAME_EXCED_RANGE;
+    if (!bad) {
+        size_t len = 3;
+        for (size_t k = 0; k < comps.size(); ++k) len += comps[k].size() + (k ? 1 : 0);
+        if (len > CCHMAXPATH - 1) bad = ERROR_FILENAME_EXCED_RANGE;
+    }
+    // A missing drive is reported before anything wrong with the names.
+    if (bad) return is_dir(folder) ? bad : ERROR_INVALID_DRIVE;
 
-    std::string host = folder;
-    bool scanning = true;
-    for (auto& c : comps) {
-        if (scanning) {
-            std::string m = match_entry(host, c);
-            if (m.empty())
-                scanning = false;
-            else
-                c = m;
+    // Names as written are what callers nearly always give, so the host is
+    // first asked for the whole path as it stands. When that exists, every
+    // component exists as written, and exact spellings win.
+    std::string host = join_host(folder, comps, comps.size());
+    out.has_parent_st = false;
+    probe(host, out);
+    bool found = out.stat_errno == 0 && (!comps.empty() || S_ISDIR(out.st.st_mode));
+    if (!found) {
+        // Each component is matched in the directory the ones before it led
+        // to, until one matches nothing; that one and the rest stay as
+        // written. A parent that exists as written is taken whole (and
+        // shows that the drive exists).
+        struct ::stat dir_st;
+        size_t k = 0;
+        host = folder;
+        if (comps.size() >= 2) {
+            std::string parent = join_host(folder, comps, comps.size() - 1);
+            if (::stat(parent.c_str(), &dir_st) == 0 && S_ISDIR(dir_st.st_mode)) {
+                host = parent;
+                k = comps.size() - 1;
+            }
         }
-        host += (host == "/" ? "" : "/") + c;
+        if (k == 0 && (::stat(folder.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode))) return ERROR_INVALID_DRIVE;
+        bool changed = false, scanning = true;
+        for (; k < comps.size(); ++k) {
+            std::string& c = comps[k];
+            if (scanning) {
+                if (k + 1 == comps.size()) {
+                    out.has_parent_st = true;
+                    out.parent_st = dir_st;
+                }
+                std::string m = find_entry(host, dir_st, c);
+                if (m.empty()) {
+                    scanning = false;
+                } else if (m != c) {
+                    c = m;
+                    changed = true;
+                }
+            }
+            host += (host == "/" ? "" : "/") + c;
+            if (scanning && k + 1 < comps.size() && (::stat(host.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode)))
+                scanning = false;
+        }
+        if (changed) probe(host, out);
     }
     out.drive = drive;
     out.comps = std::move(comps);
@@ -353,9 +411,14 @@ bool ensure_system(bool force) {
 }
 
 void reload_settings() {
-    std::lock_guard lock(g_mutex);
-    g_state = State();
+    {
+        std::lock_guard lock(g_mutex);
+        g_state = State();
+    }
+    detail::forget_listings();
 }
+
+ListingCounts listing_counts() { return detail::listing_counts(); }
 
 }  // namespace os2emu
 
@@ -390,7 +453,7 @@ APIRET DosSetCurrentDir(PCSZ pszDir) {
     Resolved r;
     APIRET rc = os2emu::detail::resolve(pszDir, r);
     if (rc != NO_ERROR) return rc == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : rc;
-    if (!os2emu::is_dir(r.host)) return ERROR_PATH_NOT_FOUND;
+    if (!r.is_dir()) return ERROR_PATH_NOT_FOUND;
     std::lock_guard lock(os2emu::g_mutex);
     os2emu::state_locked().cur_dir[r.drive - 'A'] = r.comps;
     return NO_ERROR;

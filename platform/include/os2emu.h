@@ -3,6 +3,7 @@
 // installer and the toolkit never do.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,14 @@ bool ensure_system(bool force = false);
 // (as a program inherits them from the command line that starts it), else
 // the boot drive at its root.
 void reload_settings();
+
+// Directory listings the path mapper keeps for names given in another case,
+// and how often it has read one since the process started; lets a test see
+// that a lookup was answered from a kept listing.
+struct ListingCounts {
+    size_t kept, reads;
+};
+ListingCounts listing_counts();
 
 // Threads waiting on an event or mutex semaphore (handle as LHANDLE), -1 for
 // an unknown handle. Lets a test line waiters up before it releases them.

@@ -436,6 +436,10 @@ void menu_key(HWND hwnd, const Key& k) {
 MRESULT menu_ctl_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         ctl_attach<MenuData>(hwnd);
+        // A menu bar made inside a frame takes its place below the title.
+        auto* cs = (PCREATESTRUCT)PVOIDFROMMP(mp2);
+        if (cs && cs->id == FID_MENU && cs->hwndParent > HWND_OBJECT)
+            WinPostMsg(cs->hwndParent, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), 0);
         return 0;
     }
     MenuData* d = data(hwnd);
@@ -633,6 +637,11 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
 }
 
 namespace pm {
+
+bool menu_has_mnemonic(Window* menu, USHORT ch) {
+    auto* d = menu ? dynamic_cast<MenuData*>(menu->ctl.get()) : nullptr;
+    return d && mnemonic_item(d, ch) >= 0;
+}
 
 void menu_set_anchor(HWND menu, HWND anchor) {
     if (MenuData* d = data(menu)) d->anchor = anchor;

@@ -324,52 +324,6 @@ BOOL frame_track(HWND frame, ULONG fs) {
     return track_rect(frame, &ti, place);
 }
 
-// The frame's keys: the system commands' accelerators, F10 and Alt for the
-// menu bar (or the system menu), Alt+Space for the system menu and Alt with
-// a menu bar item's mnemonic.
-bool frame_key(HWND frame, const Key& k) {
-    static thread_local bool alt_alone = false;
-    bool alt_key = k.virt(VK_ALT) || k.virt(VK_ALTGRAF);
-    if (!alt_key) alt_alone = false;
-    if (alt_key) {
-        if (!k.up()) {
-            alt_alone = !(k.fs & KC_PREVDOWN);
-            return false;
-        }
-        if (!alt_alone) return false;
-        alt_alone = false;
-    } else if (k.up()) {
-        return false;
-    }
-    HWND bar = WinWindowFromID(frame, FID_MENU);
-    if (bar && !WinIsWindowVisible(bar)) bar = 0;
-    if (alt_key || (k.virt(VK_F10) && !k.alt() && !k.shift() && !k.ctrl())) {
-        if (bar) WinSendMsg(bar, MM_STARTMENUMODE, MPFROMSHORT(FALSE), 0);
-        else open_system_menu(frame, true);
-        return true;
-    }
-    if (k.alt() && !k.ctrl()) {
-        static const std::pair<USHORT, USHORT> accel[] = {{VK_F4, SC_CLOSE},    {VK_F5, SC_RESTORE}, {VK_F7, SC_MOVE},
-                                                          {VK_F8, SC_SIZE},     {VK_F9, SC_MINIMIZE}, {VK_F10, SC_MAXIMIZE}};
-        for (auto [vk, sc] : accel)
-            if (k.virt(vk)) {
-                WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(sc), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
-                return true;
-            }
-        if (k.virt(VK_SPACE) || ((k.fs & KC_CHAR) && k.ch == ' ')) {
-            open_system_menu(frame, true);
-            return true;
-        }
-        if (bar && (k.fs & KC_CHAR) && k.ch > ' ') {
-            // Alt and a mnemonic opens that item of the menu bar.
-            WinSendMsg(bar, MM_STARTMENUMODE, MPFROMSHORT(FALSE), 0);
-            WinSendMsg(bar, WM_CHAR, MPFROMSH2CH(KC_CHAR, 1, 0), MPFROM2SHORT(k.ch, 0));
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 void format_frame(HWND frame) {
@@ -451,6 +405,17 @@ MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_RIGHT | TF_BOTTOM | TF_SETPOINTERPOS), 0);
             return 0;
         case SC_SYSMENU: open_system_menu(hwnd, true); return 0;
+        case SC_APPMENU: {
+            // The menu bar, entered at the item of a mnemonic when one came along.
+            HWND bar = WinWindowFromID(hwnd, FID_MENU);
+            if (!bar || !WinIsWindowVisible(bar)) {
+                open_system_menu(hwnd, true);
+                return 0;
+            }
+            WinSendMsg(bar, MM_STARTMENUMODE, MPFROMSHORT(FALSE), 0);
+            if (USHORT ch = SHORT2FROMMP(mp1)) WinSendMsg(bar, WM_CHAR, MPFROMSH2CH(KC_CHAR, 1, 0), MPFROM2SHORT(ch, 0));
+            return 0;
+        }
         case SC_CLOSE: {
             HWND c = client();
             WinPostMsg(c ? c : hwnd, WM_CLOSE, 0, 0);
@@ -517,7 +482,7 @@ MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (title) WinSendMsg(title, TBM_SETHILITE, mp1, 0);
         return 0;
     }
-    case WM_CHAR: return MRFROMLONG(frame_key(hwnd, key_of(mp1, mp2)));
+    case WM_CHAR: break;  // climbs on to the owner (a box is a frame too)
     default:
         // Application messages go on to the client, so a request sent to a
         // frame runs in the client's procedure.

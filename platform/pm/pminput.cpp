@@ -118,6 +118,55 @@ void input_delivered(const InputEvent& ev, const QMSG& m) {
     }
 }
 
+bool translate_accel(const InputEvent& ev, QMSG* m) {
+    auto& s = state();
+    Window* t = find_live(m->hwnd);
+    if (!t || m->msg != WM_CHAR) return false;
+    if (is_class(t, "#4")) {  // a menu in menu mode takes its own keys
+        s.alt_alone = false;
+        return false;
+    }
+    HWND top = toplevel_of(m->hwnd);
+    Window* f = find_live(top);
+    if (!f || !is_class(f, "#1")) return false;
+    Window* bar = nullptr;
+    bool controls = false;
+    for (HWND c : f->children)
+        if (Window* cw = find_live(c)) {
+            if (cw->id == FID_MENU && (cw->style & WS_VISIBLE)) bar = cw;
+            controls |= cw->id == FID_SYSMENU || cw->id == FID_TITLEBAR || cw->id == FID_MINMAX;
+        }
+    if (!bar && !controls) return false;
+    USHORT fs = ev.fs;
+    bool up = fs & KC_KEYUP, virt = fs & KC_VIRTUALKEY;
+    bool alt = fs & KC_ALT, ctrl = fs & KC_CTRL, shift = fs & KC_SHIFT;
+    USHORT cmd = 0, ch = 0;
+    if (virt && (ev.vk == VK_ALT || ev.vk == VK_ALTGRAF)) {
+        if (!up) {
+            if (!(fs & KC_PREVDOWN)) s.alt_alone = true;
+            return false;
+        }
+        if (!s.alt_alone) return false;
+        s.alt_alone = false;
+        cmd = SC_APPMENU;
+    } else {
+        s.alt_alone = false;
+        if (up) return false;
+        static const std::pair<USHORT, USHORT> keys[] = {{VK_F4, SC_CLOSE}, {VK_F5, SC_RESTORE},  {VK_F7, SC_MOVE},
+                                                         {VK_F8, SC_SIZE},  {VK_F9, SC_MINIMIZE}, {VK_F10, SC_MAXIMIZE}};
+        if (virt && ev.vk == VK_F10 && !alt && !ctrl && !shift) cmd = SC_APPMENU;
+        else if (alt && !ctrl) {
+            for (auto [vk, sc] : keys)
+                if (virt && ev.vk == vk) cmd = sc;
+            if ((virt && ev.vk == VK_SPACE) || ((fs & KC_CHAR) && ev.ch == ' ')) cmd = SC_SYSMENU;
+            else if (!cmd && bar && (fs & KC_CHAR) && ev.ch > ' ' && menu_has_mnemonic(bar, ev.ch)) cmd = SC_APPMENU, ch = ev.ch;
+        }
+    }
+    if (!cmd) return false;
+    *m = QMSG{top, WM_SYSCOMMAND, MPFROM2SHORT(cmd, ch), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE), m->time, m->ptl, 0};
+    return true;
+}
+
 }  // namespace pm
 
 using namespace pm;

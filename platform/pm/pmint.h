@@ -140,6 +140,7 @@ struct State {
     POINTL pointer{};
     LastPress last_press;
     bool keys[256] = {};
+    bool alt_alone = false;  // Alt is down and no other key came since
     std::vector<LONG> sysvalues;
     Clock::time_point start = Clock::now();
 };
@@ -182,6 +183,13 @@ bool process_one_sent(Lock& lk, Queue* q);
 // event at the head, or false when it goes nowhere.
 bool route_input(const InputEvent& ev, QMSG* out);
 void input_delivered(const InputEvent& ev, const QMSG& qmsg);
+// The frame's accelerators, as PM translates them before a key reaches the
+// focus window: Alt+F4 to Alt+F10, Alt+Space, F10, Alt alone and Alt with a
+// menu bar mnemonic become WM_SYSCOMMAND to the focus window's frame. Under
+// the lock, for an event being taken from the system queue.
+bool translate_accel(const InputEvent& ev, QMSG* qmsg);
+// Under the lock: whether a menu window has an enabled item with mnemonic ch.
+bool menu_has_mnemonic(Window* menu, USHORT ch);
 
 // Predefined classes (pmclasses.cpp).
 void register_system_classes(State& s);

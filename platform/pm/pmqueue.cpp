@@ -132,6 +132,7 @@ static bool next_message(Lock& lk, Queue* q, PQMSG out, HWND filter, ULONG first
             if (remove) {
                 s.sysq.pop_front();
                 input_delivered(ev, m);
+                if (ev.key) translate_accel(ev, &m);
             }
             *out = m;
             return true;

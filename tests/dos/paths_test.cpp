@@ -1,5 +1,8 @@
 // Drive letters, current directories and the mapping of OS/2 paths.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -7,6 +10,7 @@
 
 #include "bsedos.h"
 #include "emu_fixture.h"
+#include "os2crt.h"
 
 namespace {
 
@@ -87,6 +91,90 @@ TEST_F(PathTest, NamesDifferingOnlyInCase) {
         ASSERT_EQ(os2emu::host_path(c.os2, host), c.rc);
         EXPECT_EQ(host, root_ + "/" + c.host);
     }
+}
+
+TEST_F(PathTest, KeptListingsFollowEveryChange) {
+    // A name not found as written is looked for in the directory's kept
+    // listing; whoever changes the directory, the next lookup sees it.
+    const std::string dir = drive('C') + "/Apps/Editor";
+    auto map = [](const char* os2) {
+        std::string host;
+        EXPECT_EQ(os2emu::host_path(os2, host), NO_ERROR) << os2;
+        return host;
+    };
+    auto reads = [] { return os2emu::listing_counts().reads; };
+    EXPECT_EQ(map("C:\\Apps\\Editor\\NEW.TXT"), dir + "/NEW.TXT");
+    EXPECT_GE(os2emu::listing_counts().kept, 1u);
+
+    // What this process creates, renames and removes: filling a directory
+    // does not make it be read again for every new name.
+    const size_t before = reads();
+    for (int i = 0; i < 20; ++i) {
+        std::string name = "C:\\Apps\\Editor\\made" + std::to_string(i) + ".txt";
+        int fd = crt::open(name.c_str(), O_WRONLY | O_CREAT, 0666);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(crt::mkdir("C:\\Apps\\Editor\\Sub"), 0);
+    FILE* f = crt::fopen("C:\\Apps\\Editor\\Stream.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ASSERT_EQ(crt::remove("C:\\Apps\\Editor\\made0.txt"), 0);
+    EXPECT_EQ(map("C:\\Apps\\Editor\\MADE7.TXT"), dir + "/made7.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\MADE0.TXT"), dir + "/MADE0.TXT");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\SUB"), dir + "/Sub");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\STREAM.TXT"), dir + "/Stream.txt");
+    EXPECT_EQ(reads() - before, 0u);
+    EXPECT_EQ(map("C:\\APPS\\EDITOR\\SUB\\x"), dir + "/Sub/x");
+    ASSERT_EQ(crt::rename("C:\\Apps\\Editor\\made1.txt", "C:\\Apps\\Editor\\Moved.txt"), 0);
+    EXPECT_EQ(map("C:\\Apps\\Editor\\MADE1.TXT"), dir + "/MADE1.TXT");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\moved.TXT"), dir + "/Moved.txt");
+    ASSERT_EQ(crt::rmdir("C:\\Apps\\Editor\\Sub"), 0);
+    EXPECT_EQ(map("C:\\Apps\\Editor\\SUB"), dir + "/SUB");
+
+    // The host changes it behind the process's back.
+    make_file(dir + "/Host.Txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\HOST.TXT"), dir + "/Host.Txt");
+    std::filesystem::rename(dir + "/Host.Txt", dir + "/host2.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\HOST.TXT"), dir + "/HOST.TXT");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\HOST2.TXT"), dir + "/host2.txt");
+    std::filesystem::remove(dir + "/host2.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\HOST2.TXT"), dir + "/HOST2.TXT");
+    // A smaller spelling arriving beside the one found takes over.
+    make_file(dir + "/readme.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\README.Txt"), dir + "/readme.TXT");
+    make_file(dir + "/README.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\README.Txt"), dir + "/README.txt");
+    // A change the host makes right after one of this process's own.
+    ASSERT_EQ(crt::mkdir("C:\\Apps\\Editor\\Own"), 0);
+    make_file(dir + "/Theirs.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\THEIRS.TXT"), dir + "/Theirs.txt");
+
+    // Another directory in the same place, made on the host, is listed anew,
+    // as is a directory moved away and one moved in.
+    make_file(dir + "/Sub/Inner.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\SUB\\INNER.TXT"), dir + "/Sub/Inner.txt");
+    std::filesystem::rename(dir + "/Sub", drive('C') + "/Apps/Gone");
+    make_file(drive('C') + "/Apps/Other/Inner.TXT");
+    std::filesystem::rename(drive('C') + "/Apps/Other", dir + "/Sub");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\SUB\\INNER.TXT"), dir + "/Sub/Inner.TXT");
+    EXPECT_EQ(map("C:\\Apps\\GONE\\INNER.TXT"), drive('C') + "/Apps/Gone/Inner.txt");
+
+    // A child made by fork has its own copy; what either changes, the other sees.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        make_file(dir + "/Child.txt");
+        std::string host;
+        bool ok = os2emu::host_path("C:\\Apps\\Editor\\CHILD.TXT", host) == NO_ERROR && host == dir + "/Child.txt";
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(map("C:\\Apps\\Editor\\CHILD.TXT"), dir + "/Child.txt");
+    std::filesystem::remove(dir + "/Child.txt");
+    EXPECT_EQ(map("C:\\Apps\\Editor\\CHILD.TXT"), dir + "/CHILD.TXT");
 }
 
 TEST_F(PathTest, RefusesOverlongAndEmbeddedNul) {

@@ -129,6 +129,58 @@ TEST_F(Events, ContextMenusOfferWhatTheControlAllows) {
     EXPECT_EQ(text(e), "twelvetwelve chars");
 }
 
+TEST_F(Events, ARightClickPopsTheContextMenuAndItsItemsAct) {
+    HWND box = column();
+    HWND e = gk_entryfield_new("twelve chars", 27);
+    gk_box_pack_start(box, e, 200, 24, TRUE, FALSE, 0);
+    show();
+    mouse(e, 10, 10, WM_BUTTON2DOWN);
+    mouse(e, 10, 10, WM_BUTTON2UP);
+    HWND menu = WinQueryCapture(HWND_DESKTOP);
+    ASSERT_NE(menu, 0u);
+    EXPECT_TRUE(WinIsWindowVisible(menu));
+    EXPECT_EQ(focus(), menu) << "the menu takes the keys while it is up";
+    RECTL r{};
+    ASSERT_TRUE(LONGFROMMR(WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(1005, FALSE), MPFROMP(&r))));
+    click(menu, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
+    EXPECT_FALSE(WinIsWindowVisible(menu));
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(e, EM_QUERYSEL, 0, 0)), (ULONG)(0 | 12 << 16)) << "Select All";
+    // Shift+F10 asks for the same menu from the keyboard.
+    key(VK_F10, KC_SHIFT);
+    menu = WinQueryCapture(HWND_DESKTOP);
+    ASSERT_NE(menu, 0u);
+    key(VK_ESC);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+    EXPECT_EQ(focus(), e);
+}
+
+TEST_F(Events, MenuBarItemsRunTheirClickedHandlers) {
+    HWND bar = gk_menubar_new(frame);
+    HWND sub = gk_menu_new(0);
+    gk_menu_append_item(sub, "~Open", 402, 0, 1, 0, 0);
+    gk_menu_append_item(bar, "~File", 401, MIS_SUBMENU, 1, 0, sub);
+    gk_menu_append_item(bar, "~Help", 403, 0, 1, 0, 0);
+    gk_signal_connect((HWND)402, "clicked", (void*)+[](HWND w, void*) { return calls.add("open " + std::to_string(w)), 0; }, nullptr);
+    gk_signal_connect((HWND)403, "clicked", (void*)+[](HWND w, void*) { return calls.add("help " + std::to_string(w)), 0; }, nullptr);
+    HWND box = column();
+    HWND e = gk_entryfield_new("", 28);
+    gk_box_pack_start(box, e, 200, 24, TRUE, FALSE, 0);
+    show();
+    SWP b;
+    WinQueryWindowPos(bar, &b);
+    EXPECT_LT(b.cy, 100) << "the frame placed the bar";
+    RECTL h{};
+    WinSendMsg(bar, MM_QUERYITEMRECT, MPFROM2SHORT(403, FALSE), MPFROMP(&h));
+    click(bar, (h.xLeft + h.xRight) / 2, (h.yBottom + h.yTop) / 2);
+    WinSetFocus(HWND_DESKTOP, e);
+    key(VK_F10);
+    key(VK_DOWN);
+    key(VK_NEWLINE);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"help 403", "open 402"}));
+    EXPECT_EQ(focus(), e);
+    WinDestroyWindow(sub);
+}
+
 TEST_F(Events, SliderAndTreeReportsAreNotRepeated) {
     HWND box = column();
     HWND s = gk_slider_new(0, 10, 25), tree = gk_tree_new(26);

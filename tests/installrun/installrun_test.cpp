@@ -1,6 +1,8 @@
 // The install run over real packages: a package file built here (header and
 // one archive per package), extracted by the real reader and extractor into a
-// fresh emulated system.
+// fresh emulated system, with the real toolkit showing progress, questions
+// and messages, answered by the scripted user, and the real script host
+// running the finishing script.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,12 +22,14 @@
 #include "os2crt.h"
 #include "os2emu.h"
 #include "package.h"
-#include "run_world.h"
+#include "gui_world.h"
+#include "rexx.h"
 #include "startup.h"
 #include "wpstore.h"
 
 using namespace install;
 namespace fs = std::filesystem;
+using guiworld::quoted;
 
 namespace {
 
@@ -73,7 +77,7 @@ std::string read_host(const std::string& path) {
 std::vector<package_def> sample_packages() {
     using acetest::stored;
     return {
-        {"Support", {stored("welcome.cmd", "say 'hi'\r\n")}},
+        {"Support", {stored("welcome.cmd", "say 'hi'\r\n"), stored("finish.cmd", guiworld::mark_done())}},
         {"Base", {stored("TOOL.EXE", "tool program"), stored("BIN\\HELPER.EXE", "helper")}},
         {"Docs", {stored("README.TXT", "read me\r\n"), stored("DOCS\\GUIDE.TXT", "guide")}},
         {"Extras", {stored("EXTRA.DAT", "extra data"), stored("USERDIR\\USER.CFG", "user settings")}},
@@ -95,16 +99,13 @@ protected:
         // The first use makes the fresh system on C:.
         ASSERT_EQ(crt::mkdir("C:\\PKG"), 0);
 
-        runworld::reset();
         closelog();
         installstate = success = files = current_file = 0;
         reason = default_reason;
         memset(packagesselected, 0, sizeof packagesselected);
         packagechosen = 0;
         sfxace::no_update = 0;
-        hwndper = 0x80000010;
-        hwndstatus = 0x80000011;
-        mainhwnd = 0x80000012;
+        guiworld::make_main_window(100);
         strcpy(finishedscript, "finish.cmd");
         strcpy(instlog, "C:\\OS2\\INSTALL\\VLINST.LOG");
         strcpy(csfile, "C:\\CONFIG.SYS");
@@ -117,7 +118,8 @@ protected:
     }
     void TearDown() override {
         closelog();
-        set_message_box(nullptr);
+        guiworld::destroy_main_window();
+        while (install::root) remove_rexxvar(install::root->varname);
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -134,10 +136,26 @@ protected:
         setpath(installdir, INSTALLER_PATH);
     }
 
-    // The run on a thread of its own, as inst_start starts it.
+    // The run on a thread of its own, as inst_start starts it, while this
+    // thread serves the windows; a run that completes starts the finishing
+    // script.
     void run() {
-        std::thread t(install_thread, nullptr);
-        t.join();
+        ASSERT_TRUE(guiworld::run_install()) << "the run did not end";
+        if (installstate == 3) {
+            EXPECT_TRUE(guiworld::script_done()) << "finish.cmd did not run";
+        }
+    }
+    // The scripted user's lines that wait for a question and answer it.
+    static std::vector<std::string> answer(std::vector<std::pair<std::string, std::string>> questions) {
+        std::vector<std::string> lines{"timeout 20"};
+        for (const auto& [question, button] : questions) {
+            lines.push_back("expect " + quoted(question));
+            // A click on a window that has only just appeared may be lost
+            // (seen under load); a person takes a moment to read it, too.
+            lines.push_back("sleep 250");
+            lines.push_back("click " + quoted(button));
+        }
+        return lines;
     }
 
     std::string host(const std::string& os2path) {
@@ -161,13 +179,15 @@ TEST_F(InstallRunTest, FreshInstallOfEveryPackageCompletesWithObjectsAndSystemEn
     ASSERT_EQ(crt::mkdir("C:\\APPS"), 0);
     use_package(h, sample_packages());
     packagesselected[1] = packagesselected[2] = packagesselected[3] = 1;
-    runworld::range = 100;
-    runworld::yesno_answers = {1, 1};
     const std::string config_before = file("C:\\CONFIG.SYS");
     ASSERT_EQ(crt::mkdir("C:\\HOME"), 0);
     strcpy(installdir2, "C:\\HOME");
 
+    guiworld::box_record boxes("Sample Tool Installer");
+    guiworld::scripted_user user(answer({{"Do you wish to make icons on your desktop?", "Yes"},
+                                         {"Do you wish to add the required entries to your system?", "Yes"}}));
     run();
+    EXPECT_TRUE(user.finish()) << user.failure;
 
     EXPECT_EQ(installstate, 3);
     EXPECT_EQ(success, 0);
@@ -182,18 +202,17 @@ TEST_F(InstallRunTest, FreshInstallOfEveryPackageCompletesWithObjectsAndSystemEn
     EXPECT_EQ(std::vector<int>({st.fdateLastWrite.year + 1980, st.fdateLastWrite.month, st.fdateLastWrite.day,
                                 st.ftimeLastWrite.hours, st.ftimeLastWrite.minutes}),
               std::vector<int>({2021, 6, 15, 12, 30}));
-    EXPECT_EQ(runworld::statuses,
+    EXPECT_EQ(guiworld::statuses,
               (std::vector<std::string>{"Copying Files for Base (1/3).", "Copying Files for Docs (2/3).",
                                         "Copying Files for Extras (3/3)."}));
-    // Each package ends with a full bar.
-    ASSERT_FALSE(runworld::positions.empty());
-    EXPECT_EQ(runworld::positions.back(), 100u);
-    EXPECT_EQ(runworld::set_pos_window, hwndper);
-    EXPECT_EQ(runworld::yesno_asked,
-              (std::vector<std::string>{"Do you wish to make icons on your desktop?",
-                                        "Do you wish to add the required entries to your system?"}));
-    EXPECT_EQ(runworld::scripts, (std::vector<std::string>{"finish.cmd"}));
-    EXPECT_TRUE(runworld::boxes.empty());
+    // Each package ends with a full bar; what went to the bar is what the
+    // bar shows.
+    ASSERT_FALSE(guiworld::positions.empty());
+    EXPECT_EQ(guiworld::positions.back(), 100u);
+    EXPECT_EQ(guiworld::bar_position(), 100u);
+    // The two questions and no other message.
+    EXPECT_EQ(boxes.take(), (std::vector<std::string>{"Do you wish to make icons on your desktop?",
+                                                      "Do you wish to add the required entries to your system?"}));
 
     const std::string log_text = log();
     const std::string head =
@@ -222,11 +241,13 @@ TEST_F(InstallRunTest, OnlySelectedPackagesAreOpenedAndCounted) {
     use_package(header_def{}, packages);
     packagesselected[1] = packagesselected[3] = 1;
 
+    guiworld::box_record boxes("Sample Tool Installer");
     run();
 
     EXPECT_EQ(installstate, 3);
-    EXPECT_EQ(success, 0) << (runworld::boxes.empty() ? "" : runworld::boxes[0]);
-    EXPECT_EQ(runworld::statuses,
+    EXPECT_EQ(success, 0);
+    EXPECT_EQ(boxes.take(), std::vector<std::string>{});
+    EXPECT_EQ(guiworld::statuses,
               (std::vector<std::string>{"Copying Files for Base (1/2).", "Copying Files for Extras (2/2)."}));
     EXPECT_TRUE(exists("C:\\SAMPLE\\TOOL.EXE"));
     EXPECT_TRUE(exists("C:\\SAMPLE\\EXTRA.DAT"));
@@ -236,16 +257,17 @@ TEST_F(InstallRunTest, OnlySelectedPackagesAreOpenedAndCounted) {
 TEST_F(InstallRunTest, NothingSelectedSaysSoAndCompletesWithoutUninstallEntry) {
     use_package(header_def{}, sample_packages());
 
+    guiworld::box_record boxes("Sample Tool Installer");
+    guiworld::scripted_user user(answer({{"No packages selected for installation!", "OK"}}));
     run();
+    EXPECT_TRUE(user.finish()) << user.failure;
 
-    EXPECT_EQ(runworld::boxes, (std::vector<std::string>{"No packages selected for installation!"}));
+    // Nothing to confirm either: the header asks for no objects and no entries.
+    EXPECT_EQ(boxes.take(), (std::vector<std::string>{"No packages selected for installation!"}));
     EXPECT_EQ(installstate, 3);
-    EXPECT_TRUE(runworld::statuses.empty());
+    EXPECT_TRUE(guiworld::statuses.empty());
     EXPECT_EQ(log(), "[Sample Tool]\r\n<Version>,1.0\r\n<Start>\r\n<NewDir>,C:\\SAMPLE\r\n");
     for (const auto& o : os2emu::wps::objects()) EXPECT_NE(o.id, "<VLUNINST_Sample_Tool>");
-    // Nothing to confirm: the header asks for no objects and no entries.
-    EXPECT_TRUE(runworld::yesno_asked.empty());
-    EXPECT_EQ(runworld::scripts, (std::vector<std::string>{"finish.cmd"}));
 }
 
 TEST_F(InstallRunTest, PackageDialogSelectionReplacesTheOldOne) {
@@ -317,30 +339,35 @@ TEST_F(InstallRunTest, ProgressIsTheShareOfFilesHandledScaledToTheBar) {
         {5, 0, 0, 100, {}},  // a package without files leaves the bar alone
         {5, 8, 1, 100, {}},  // support files are not progress
         {5, 8, 0, 0, {}},    // a bar without range
+        {-3, 8, 0, 100, {0}},  // deleting after a failure, past the last package's files
     };
     for (const Case& c : cases) {
-        runworld::positions.clear();
+        guiworld::destroy_main_window();
+        guiworld::make_main_window(c.range);
+        guiworld::put_bar(c.range / 2);
         current_file = c.current;
         files = c.files;
         sfxace::no_update = c.no_update;
-        runworld::range = c.range;
         update_percent();
-        EXPECT_EQ(runworld::positions, c.want) << c.current << "/" << c.files << " range " << c.range;
+        EXPECT_EQ(guiworld::positions, c.want) << c.current << "/" << c.files << " range " << c.range;
+        EXPECT_EQ(guiworld::bar_position(), c.want.empty() ? c.range / 2 : c.want.back());
     }
     sfxace::no_update = 0;
 }
 
 TEST_F(InstallRunTest, ConfirmFieldsNoSkipTheQuestionsInAnyCase) {
+    const std::string icons = "Do you wish to make icons on your desktop?";
+    const std::string entries = "Do you wish to add the required entries to your system?";
     struct Case {
         const char* wps;
         const char* cs;
-        std::deque<int> answers;
+        std::vector<std::pair<std::string, std::string>> answers;
         size_t asked;
         bool objects, entries;
     } cases[] = {
         {"NO", "no", {}, 0, true, true},
-        {"No", "yes", {0}, 1, true, false},
-        {"", "", {0, 1}, 2, false, true},
+        {"No", "yes", {{entries, "No"}}, 1, true, false},
+        {"", "", {{icons, "No"}, {entries, "Yes"}}, 2, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.wps) + "/" + c.cs);
@@ -350,16 +377,20 @@ TEST_F(InstallRunTest, ConfirmFieldsNoSkipTheQuestionsInAnyCase) {
         h.confirm_wps = c.wps;
         h.confirm_configsys = c.cs;
         use_package(h, sample_packages());
-        runworld::yesno_asked.clear();
-        runworld::yesno_answers = c.answers;
         configsys.clear();
         configfilecount = -1;
         installstate = 3;
         std::remove(os2emu::wps::store_path().c_str());
         const std::string before = file("C:\\CONFIG.SYS");
         packagesselected[1] = 1;
-        finish_install(nullptr);
-        EXPECT_EQ(runworld::yesno_asked.size(), c.asked);
+        {
+            guiworld::box_record boxes("Sample Tool Installer");
+            guiworld::scripted_user user(answer(c.answers));
+            finish_install(nullptr);
+            EXPECT_TRUE(user.finish()) << user.failure;
+            EXPECT_TRUE(guiworld::script_done());
+            EXPECT_EQ(boxes.take().size(), c.asked);
+        }
         bool folder = false;
         for (const auto& o : os2emu::wps::objects()) folder |= o.id == "<SAMPLE_FOLDER>";
         EXPECT_EQ(folder, c.objects);
@@ -372,20 +403,19 @@ TEST_F(InstallRunTest, ConfirmFieldsNoSkipTheQuestionsInAnyCase) {
 TEST_F(InstallRunTest, AllAtAnOverwriteQuestionHoldsForThatPackageOnly) {
     use_package(header_def{}, sample_packages());
     packagesselected[1] = packagesselected[2] = 1;
+    // Nothing to ask: a question would hold the run up, and it would not end.
     run();
     ASSERT_EQ(installstate, 3);
-    EXPECT_TRUE(runworld::confirm_asked.empty());
 
-    // The same again over the installed files.
-    runworld::reset();
+    // The same again over the installed files: exactly these questions, in
+    // this order (one more would hold the run up again).
     installstate = 0;
-    runworld::confirm_answers = {CONFIRM_ALL, CONFIRM_NO, CONFIRM_NO};
+    guiworld::scripted_user user(answer({{"Overwrite file \"C:\\SAMPLE\\TOOL.EXE\"?", "All"},
+                                         {"Overwrite file \"C:\\SAMPLE\\README.TXT\"?", "No"},
+                                         {"Overwrite file \"C:\\SAMPLE\\DOCS\\GUIDE.TXT\"?", "No"}}));
     run();
+    EXPECT_TRUE(user.finish()) << user.failure;
     EXPECT_EQ(installstate, 3);
-    EXPECT_EQ(runworld::confirm_asked,
-              (std::vector<std::string>{"Overwrite file \"C:\\SAMPLE\\TOOL.EXE\"?",
-                                        "Overwrite file \"C:\\SAMPLE\\README.TXT\"?",
-                                        "Overwrite file \"C:\\SAMPLE\\DOCS\\GUIDE.TXT\"?"}));
 }
 
 // Failed runs end the process; each runs in a child of its own.
@@ -397,10 +427,13 @@ TEST_F(InstallRunDeathTest, InstallDirectoryThatCannotBeMadeFailsTheRun) {
     strcpy(installdir, "Q:\\SAMPLE");  // no such drive
     EXPECT_EXIT(
         {
+            guiworld::scripted_user user(answer({{"Could not create the directory", "OK"},
+                                                 {"Error unpacking files, Installer may be corrupt!", "OK"},
+                                                 {"Do you wish to delete the files that were already copied?", "No"}}));
             run();
             std::_Exit(0);
         },
-        ::testing::ExitedWithCode(1), "box: Could not create the directory .Q:.SAMPLE.!");
+        ::testing::ExitedWithCode(1), "Sample Tool Installer: Could not create the directory .Q:.SAMPLE.!");
     // Nothing went anywhere else either.
     EXPECT_FALSE(exists("C:\\PKG\\TOOL.EXE"));
     EXPECT_FALSE(exists("C:\\TOOL.EXE"));
@@ -412,10 +445,12 @@ TEST_F(InstallRunDeathTest, LogThatCannotBeOpenedEndsTheRunBeforeAnything) {
     strcpy(instlog, "C:\\NOWHERE\\VLINST.LOG");
     EXPECT_EXIT(
         {
+            guiworld::scripted_user user(answer({{"open failed! Installation aborted!", "OK"}}));
             run();
             std::_Exit(0);
         },
-        ::testing::ExitedWithCode(1), "box: Log file .C:.NOWHERE.VLINST.LOG. open failed! Installation aborted!");
+        ::testing::ExitedWithCode(1),
+        "Sample Tool Installer: Log file .C:.NOWHERE.VLINST.LOG. open failed! Installation aborted!");
     EXPECT_FALSE(exists("C:\\SAMPLE\\TOOL.EXE"));
 }
 
@@ -431,13 +466,21 @@ TEST_F(InstallRunDeathTest, FailedRunOffersToDeleteWhatWasCopied) {
         ASSERT_EQ(crt::mkdir("C:\\SAMPLE\\README.TXT"), 0);
         std::ofstream(host("C:\\SAMPLE\\README.TXT") + "/keep") << "in the way";
         packagesselected[1] = packagesselected[2] = packagesselected[3] = 1;
-        runworld::yesno_answers = {answer};
         EXPECT_EXIT(
             {
+                // The directory in the way is newer than the entry; both
+                // questions are answered Yes, and then it cannot be removed.
+                guiworld::scripted_user user(
+                    InstallRunTest::answer({{"has a newer modification time. Overwrite?", "Yes"},
+                                            {"Overwrite file \"C:\\SAMPLE\\README.TXT\"?", "Yes"},
+                                            {"Could not delete file or directory", "OK"},
+                                            {"One or more files could not be overwritten", "OK"},
+                                            {"Do you wish to delete the files that were already copied?",
+                                             answer ? "Yes" : "No"}}));
                 run();
                 std::_Exit(0);
             },
-            ::testing::ExitedWithCode(1), "box: One or more files could not be overwritten");
+            ::testing::ExitedWithCode(1), "Sample Tool Installer: One or more files could not be overwritten");
         const std::string text = log();
         EXPECT_NE(text.find("<FileInst>,C:\\SAMPLE\\TOOL.EXE\r\n"), std::string::npos) << text;
         // Extras comes after the failure and is not extracted.

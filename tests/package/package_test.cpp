@@ -157,6 +157,42 @@ TEST_F(Package, FindtextSeesEveryPositionOnce) {
     write_exe(std::string(3000, '.'));
     open_self();
     EXPECT_EQ(install::findtext("MARKER"), -1);
+    // Across the seams of the large blocks a big image is read in; the first
+    // of several; a text needs a byte of the file behind it.
+    const size_t big = 3 * 256 * 1024 + 100;
+    for (size_t at : {256ul * 1024 - 3, 256ul * 1024 + 3, 512ul * 1024 + 5, big - 7, big - 6}) {
+        std::string file(big, '.');
+        file.replace(at, 6, "MARKER");
+        if (at < big - 100) file.replace(big - 50, 6, "MARKER");
+        write_exe(file);
+        open_self();
+        EXPECT_EQ(install::findtext("MARKER"), at == big - 6 ? -1 : static_cast<long>(at)) << at;
+    }
+}
+
+TEST_F(Package, FindtextOfTextsThatBeginAlike) {
+    // Later searches may start where the common beginning was first seen,
+    // but only in the same file: a rewritten one is searched afresh.
+    std::string file(6000, '.');
+    file.replace(1000, 8, "MARKER-B");
+    file.replace(3000, 8, "MARKER-A");
+    file.replace(5000, 8, "MARKER-B");
+    write_exe(file);
+    open_self();
+    EXPECT_EQ(install::findtext("MARKER-A"), 3000);
+    EXPECT_EQ(install::findtext("MARKER-B"), 1000);
+    EXPECT_EQ(install::findtext("MARKER-C"), -1);
+    EXPECT_EQ(install::findtext("MARKER-A"), 3000);
+    std::string moved(6000, '.');
+    moved.replace(200, 8, "MARKER-A");
+    moved.replace(4000, 8, "MARKER-B");
+    write_exe(moved);  // same size
+    open_self();
+    EXPECT_EQ(install::findtext("MARKER-B"), 4000);
+    EXPECT_EQ(install::findtext("MARKER-A"), 200);
+    write_exe(std::string(6000, '.'));
+    open_self();
+    EXPECT_EQ(install::findtext("MARKER-A"), -1);
 }
 
 TEST_F(Package, ArchiveMarkerFields) {

@@ -13,6 +13,7 @@
 #include <regex>
 #include <string>
 
+#include "automation.h"
 #include "gk.h"
 #include "gpi_window.h"
 #include "host.h"
@@ -232,6 +233,9 @@ TEST_F(RexxControlsTest, SpinButtonRadioGroupAndUnreadableField) {
     EXPECT_EQ(class_of(pw), "#6");
     EXPECT_EQ(style_of(pw), 0x8002008Cu) << "tab stop, margin, auto-scroll, unreadable";
     EXPECT_EQ(font_of(pw), "9.WarpSans");
+    std::string tree = automation::dump_tree();
+    EXPECT_EQ(tree.find("secret"), std::string::npos) << "the scripted user's dump shows what the screen shows";
+    EXPECT_NE(tree.find("\"******\""), std::string::npos) << tree;
 
     // Choosing one radio button of the group clears the others.
     script("query.cmd", "call inst_savevar 'checks', inst_querycheck(inst_findvar('r1')) "

@@ -17,6 +17,7 @@
 #include "prologue_values.h"
 #include "rexx.h"
 #include "rexx_host.h"
+#include "support_package.h"
 
 namespace fs = std::filesystem;
 using rexxtest::prologue_values;
@@ -47,43 +48,25 @@ protected:
     }
 
     void support_file(const std::string& name, const std::string& text) {
-        std::string crlf;
-        for (char c : text) {
-            if (c == '\n') crlf += '\r';
-            crlf += c;
-        }
-        std::ofstream(base / "C" / "PKG" / "support" / name, std::ios::binary) << crlf;
+        rexxtest::write_support_file(base, name, text);
     }
 
     // Packs the support folder behind a small stand-in image as C:\SETUP.EXE
     // and loads its header, as start-up does.
     void build_installer() {
-        const std::string description =
-            "[header]\n"
-            "application = Veltra Demo\n"
-            "version = 1.2\n"
-            "title = Veltra Demo Installer\n"
-            "path = C:\\VELTRA\\DEMO\n"
-            "[package 0]\n"
-            "name = Support\n"
-            "files = support\n"
-            "[package 1]\n"
-            "name = Base\n"
-            "files = base\n";
-        vlpack::Description d;
-        ASSERT_EQ(vlpack::parse_description_text(description, "test.vlp", "C:\\PKG", d), "");
-        std::vector<uint8_t> stub(4096, 0x90);
-        vlpack::Built built;
-        ASSERT_EQ(vlpack::build(d, stub, built), "");
-        fs::path exe = base / "C" / "SETUP.EXE";
-        std::ofstream(exe, std::ios::binary)
-            .write(reinterpret_cast<const char*>(built.bytes.data()), static_cast<std::streamsize>(built.bytes.size()));
-        install::selfname = "C:\\SETUP.EXE";
-        install::self = std::fopen(exe.c_str(), "rb");
-        ASSERT_NE(install::self, nullptr);
-        ASSERT_EQ(install::loadheader(), 1);
-        std::fclose(install::self);
-        install::self = nullptr;
+        ASSERT_EQ(rexxtest::build_installer(base,
+                                            "[header]\n"
+                                            "application = Veltra Demo\n"
+                                            "version = 1.2\n"
+                                            "title = Veltra Demo Installer\n"
+                                            "path = C:\\VELTRA\\DEMO\n"
+                                            "[package 0]\n"
+                                            "name = Support\n"
+                                            "files = support\n"
+                                            "[package 1]\n"
+                                            "name = Base\n"
+                                            "files = base\n"),
+                  "");
     }
 
     fs::path base;

@@ -82,6 +82,25 @@ TEST(Crc, RegisterIsNotInverted) {
     EXPECT_EQ(r & 0xFFFF, 0xBE3Du);
 }
 
+TEST(Crc, LongRunsAgreeWithTheBytewiseRegister) {
+    // Long runs take wider steps than a byte at a time; every length, start
+    // and register must give what the byte-wise rule gives.
+    sfxace::make_crctable();
+    bytes data(1200);
+    uint32_t seed = 12345;
+    for (uint8_t& b : data) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    for (size_t start : {0, 1, 3, 8, 13}) {
+        for (size_t len = 0; len + start <= data.size(); len += len < 300 ? 1 : 37) {
+            for (uint32_t reg : {0xFFFFFFFFu, 0u, 0x12345678u}) {
+                uint32_t want = reg;
+                for (size_t i = 0; i < len; i++)
+                    want = sfxace::crctable[(want ^ data[start + i]) & 0xFF] ^ (want >> 8);
+                ASSERT_EQ(sfxace::getcrc(reg, data.data() + start, len), want) << start << " " << len;
+            }
+        }
+    }
+}
+
 TEST_F(Extractor, StoredEntriesInOrder) {
     const bytes arc = archive({directory("docs"), stored("docs\\a.txt", "first"), stored("b.txt", "second")});
     const run_result r = run_memory(arc);

@@ -321,6 +321,37 @@ TEST_F(ExtractToDisk, InterruptRemovesTheFileBeingWritten) {
     EXPECT_EQ(testhost::errors, std::vector<std::string>{"\nUser break\n"});
 }
 
+// A request to terminate ends the process by that signal, as its sender
+// expects, and leaves no cut-short file behind: at once between files, after
+// removing the file when one is being written.
+TEST_F(ExtractToDisk, TerminationEndsTheProcessWithoutAHalfWrittenFile) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string big(200000, 'x');
+    for (bool while_writing : {true, false}) {
+        SCOPED_TRACE(while_writing ? "while writing" : "between files");
+        std::error_code ec;
+        fs::remove_all(app, ec);
+        fs::create_directories(app);
+        testhost::reset();
+        install::logfile = stdout;
+        install::installstate = 1;
+        if (while_writing)
+            testhost::on_log = [](const std::string& rec) {
+                if (rec.find("SECOND") != std::string::npos) std::raise(SIGTERM);
+            };
+        else
+            testhost::on_gui = [] {
+                if (install::current_file == 2) std::raise(SIGTERM);
+            };
+        EXPECT_EXIT(extract(archive({stored("FIRST", "1"), stored("SECOND", big), stored("THIRD", "3")})),
+                    ::testing::KilledBySignal(SIGTERM), "");
+        EXPECT_EQ(read("FIRST"), "1");
+        EXPECT_FALSE(fs::exists(app + "/SECOND"));
+        EXPECT_FALSE(fs::exists(app + "/THIRD"));
+    }
+    std::signal(SIGTERM, SIG_DFL);
+}
+
 TEST_F(ExtractToDisk, PackageCancelledBeforeStartExtractsNothing) {
     install::installstate = 2;
     extract(archive({stored("X", "1")}));

@@ -29,6 +29,7 @@ void log_record(const char* format, ...) {
     va_start(ap, format);
     testhost::log.push_back(vformat(format, ap));
     va_end(ap);
+    if (testhost::on_log) testhost::on_log(testhost::log.back());
 }
 
 void error(const char* format, ...) {
@@ -90,6 +91,7 @@ std::deque<int> answers;
 std::vector<std::string> log;
 int gui_calls;
 std::function<void()> on_gui;
+std::function<void(const std::string&)> on_log;
 
 namespace {
 
@@ -138,6 +140,7 @@ void reset() {
     log.clear();
     gui_calls = 0;
     on_gui = nullptr;
+    on_log = nullptr;
     volumes.clear();
     current.clear();
     position = 0;

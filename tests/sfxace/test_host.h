@@ -20,6 +20,8 @@ extern std::deque<int> answers;  // empty: Yes
 extern std::vector<std::string> log;
 extern int gui_calls;
 extern std::function<void()> on_gui;
+// Called with each log record after it is recorded.
+extern std::function<void(const std::string&)> on_log;
 
 // Clears the records and the host's variables (installdir, installstate, ...).
 void reset();
