@@ -479,6 +479,9 @@ void gk_pixmap_destroy(HPIXMAP pixmap);
 // ---- Desktop services -------------------------------------------------------------
 
 int gk_browse(const char* url);
+// The system's file dialog; the chosen full file name (heap copy), or null
+// when the user cancels. Bit 0 of flags makes the OK button read "Save".
+char* gk_file_browse(const char* title, const char* defpath, const char* ext, int flags);
 int gk_exec(const char* program, int type, char** params);
 char* gk_user_dir();
 // Makes `path` current: a path of three or more characters with ":" second

@@ -81,6 +81,25 @@ int gk_browse(const char* url) {
     return rc;
 }
 
+char* gk_file_browse(const char* title, const char* defpath, const char* ext, int flags) {
+    FILEDLG filedlg{};
+    filedlg.cbSize = sizeof(FILEDLG);
+    filedlg.fl = FDS_CENTER | FDS_OPEN_DIALOG;
+    filedlg.pszTitle = (PSZ)title;
+    filedlg.pszOKButton = (PSZ)((flags & 1) ? "Save" : "Open");
+    filedlg.pfnDlgProc = WinDefFileDlgProc;
+    // The field starts as "defpath\*.ext"; one that does not fit the field
+    // would show another directory than the caller's, so nothing is shown.
+    std::string start = defpath ? defpath : "";
+    if (!start.empty() && start.back() != '\\') start += '\\';
+    start += '*';
+    if (ext) start += std::string(".") + ext;
+    if (start.size() >= sizeof filedlg.szFullFile) return nullptr;
+    std::memcpy(filedlg.szFullFile, start.c_str(), start.size() + 1);
+    if (!WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &filedlg) || filedlg.lReturn != DID_OK) return nullptr;
+    return strdup(filedlg.szFullFile);
+}
+
 int gk_exec(const char* program, int /*type*/, char** params) {
     if (!program) return -1;
     const char* fallback[] = {program, nullptr};

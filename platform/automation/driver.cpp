@@ -297,6 +297,8 @@ struct Runner {
     }
 
     bool select_item(const std::string& text);
+    void click_list_item(HWND box, LONG index);
+    bool select_record(HWND cnr, PRECORDCORE rec);
     bool check_box(const std::string& text);
     bool close_window(const std::string& text);
 
@@ -351,34 +353,108 @@ struct Runner {
     }
 };
 
-// A list box item: clicked in its row, after the box has been scrolled to
-// it when it is out of sight. Rows are the list box's standard 16 pels.
+// What `select` can choose: an item of a list box or of a combo box's list,
+// or a container record (its title, or in the detail view any text column).
+struct Choice {
+    HWND window = 0;
+    LONG index = -1;             // list item
+    PRECORDCORE record = nullptr;
+};
+
+std::string list_item(HWND list, LONG i) {
+    char buf[512] = {};
+    WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof buf), MPFROMP(buf));
+    return buf;
+}
+
+// Every record of a container, parents before their children.
+void records_of(HWND cnr, PRECORDCORE parent, std::vector<PRECORDCORE>& out) {
+    auto* r = (PRECORDCORE)PVOIDFROMMR(
+        parent ? WinSendMsg(cnr, CM_QUERYRECORD, MPFROMP(parent), MPFROM2SHORT(CMA_FIRSTCHILD, CMA_ITEMORDER))
+               : WinSendMsg(cnr, CM_QUERYRECORD, 0, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER)));
+    for (int guard = 0; r && guard < 100000; ++guard) {
+        out.push_back(r);
+        records_of(cnr, r, out);
+        r = (PRECORDCORE)PVOIDFROMMR(WinSendMsg(cnr, CM_QUERYRECORD, MPFROMP(r), MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER)));
+    }
+}
+
+std::vector<std::string> record_texts(HWND cnr, PRECORDCORE r) {
+    std::vector<std::string> t;
+    for (PSZ p : {r->pszIcon, r->pszText, r->pszName})
+        if (p) t.push_back(p);
+    CNRINFO ci{};
+    WinSendMsg(cnr, CM_QUERYCNRINFO, MPFROMP(&ci), MPFROMSHORT(sizeof ci));
+    if ((ci.flWindowAttr & CV_DETAIL) && !(ci.flWindowAttr & CV_TREE))
+        for (auto* f = (PFIELDINFO)PVOIDFROMMR(WinSendMsg(cnr, CM_QUERYDETAILFIELDINFO, 0, MPFROMSHORT(CMA_FIRST))); f;
+             f = (PFIELDINFO)PVOIDFROMMR(WinSendMsg(cnr, CM_QUERYDETAILFIELDINFO, MPFROMP(f), MPFROMSHORT(CMA_NEXT)))) {
+            if (!(f->flData & CFA_STRING)) continue;
+            const char* s = nullptr;
+            std::memcpy(&s, (const char*)r + f->offStruct, sizeof s);
+            if (s) t.push_back(s);
+        }
+    return t;
+}
+
+int depth_of(HWND cnr, PRECORDCORE r) {
+    int d = 0;
+    while ((r = (PRECORDCORE)PVOIDFROMMR(WinSendMsg(cnr, CM_QUERYRECORD, MPFROMP(r), MPFROM2SHORT(CMA_PARENT, CMA_ITEMORDER)))))
+        ++d;
+    return d;
+}
+
 bool Runner::select_item(const std::string& text) {
-    HWND box = 0;
-    LONG index = -1;
+    Choice c;
     waited = "a list item \"" + text + "\"";
     auto find_item = [&] {
         std::vector<HWND> all;
         for (HWND top : toplevels()) collect(top, all);
         std::string want = lower(text);
+        auto hit = [&](int pass, const std::string& s) { return pass == 0 ? s == text : lower(s).find(want) != std::string::npos; };
         for (int pass = 0; pass < 2; ++pass)
             for (HWND h : all) {
-                if (class_of(h) != "#7" || !WinIsWindowEnabled(h)) continue;
-                LONG n = LONGFROMMR(WinSendMsg(h, LM_QUERYITEMCOUNT, 0, 0));
-                for (LONG i = 0; i < n; ++i) {
-                    char buf[512] = {};
-                    WinSendMsg(h, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof buf), MPFROMP(buf));
-                    bool hit = pass == 0 ? text == buf : lower(buf).find(want) != std::string::npos;
-                    if (hit) {
-                        box = h;
-                        index = i;
-                        return true;
-                    }
+                if (!WinIsWindowEnabled(h)) continue;
+                std::string cls = class_of(h);
+                if (cls == "#7" || cls == "#2") {
+                    // A combo box's list counts while hidden: clicking opens it.
+                    if (cls == "#7" && class_of(WinQueryWindow(h, QW_PARENT)) == "#2") continue;
+                    LONG n = LONGFROMMR(WinSendMsg(h, LM_QUERYITEMCOUNT, 0, 0));
+                    for (LONG i = 0; i < n; ++i)
+                        if (hit(pass, list_item(h, i))) return c = Choice{h, i, nullptr}, true;
+                } else if (cls == "#37") {
+                    std::vector<PRECORDCORE> recs;
+                    records_of(h, nullptr, recs);
+                    for (PRECORDCORE r : recs)
+                        for (const std::string& s : record_texts(h, r))
+                            if (hit(pass, s)) return c = Choice{h, -1, r}, true;
                 }
             }
         return false;
     };
-    if (!wait_still([&] { return find_item() ? box : HWND(0); }, true)) return false;
+    if (!wait_still([&] { return find_item() ? c.window : HWND(0); }, true)) return false;
+    if (c.record) return select_record(c.window, c.record);
+    HWND list = c.window;
+    if (class_of(c.window) == "#2") {
+        list = WinWindowFromID(c.window, CBID_LIST);
+        if (!LONGFROMMR(WinSendMsg(c.window, CBM_ISLISTSHOWING, 0, 0))) {
+            // The drop-down button lies right of the entry field.
+            SWP combo{}, entry{};
+            WinQueryWindowPos(c.window, &combo);
+            WinQueryWindowPos(WinWindowFromID(c.window, CBID_EDIT), &entry);
+            POINTL b{(entry.cx + combo.cx) / 2, entry.y + entry.cy / 2};
+            WinMapWindowPoints(c.window, HWND_DESKTOP, &b, 1);
+            click_at(b, false);
+            waited = "the list of the combo box holding \"" + text + "\" to drop down";
+            if (!wait_until([&] { return WinIsWindowVisible(list) != FALSE; })) return false;
+        }
+    }
+    click_list_item(list, c.index);
+    return true;
+}
+
+// A list box item: clicked in its row, after the box has been scrolled to
+// it when it is out of sight. Rows are the list box's standard 16 pels.
+void Runner::click_list_item(HWND box, LONG index) {
     constexpr LONG kItemHeight = 16;
     SWP swp{};
     WinQueryWindowPos(box, &swp);
@@ -391,6 +467,52 @@ bool Runner::select_item(const std::string& text) {
     }
     POINTL p{swp.cx / 2, swp.cy - 1 - (index - top) * kItemHeight - kItemHeight / 2};
     WinMapWindowPoints(box, HWND_DESKTOP, &p, 1);
+    click_at(p, false);
+}
+
+// A container record: its collapsed parents are opened with their expand
+// markers first, the container is scrolled to it when out of sight, and
+// then its row is clicked (on the icon and title in a tree).
+bool Runner::select_record(HWND cnr, PRECORDCORE rec) {
+    CNRINFO ci{};
+    WinSendMsg(cnr, CM_QUERYCNRINFO, MPFROMP(&ci), MPFROMSHORT(sizeof ci));
+    const bool tree = ci.flWindowAttr & CV_TREE;
+    const LONG indent = ci.cxTreeIndent > 0 ? ci.cxTreeIndent : 16;
+    auto row_point = [&](PRECORDCORE r, LONG x, POINTL& out) {
+        QUERYRECORDRECT q{sizeof q, r, FALSE, CMA_TEXT};
+        RECTL rr{}, vp{};
+        if (!LONGFROMMR(WinSendMsg(cnr, CM_QUERYRECORDRECT, MPFROMP(&rr), MPFROMP(&q)))) return false;
+        WinSendMsg(cnr, CM_QUERYVIEWPORTRECT, MPFROMP(&vp), MPFROM2SHORT(CMA_WORKSPACE, FALSE));
+        LONG mid = (rr.yTop + rr.yBottom) / 2;
+        // Out of sight: scrolled by what the scroll bar would move.
+        if (mid < vp.yBottom || mid >= vp.yTop) {
+            LONG delta = mid < vp.yBottom ? vp.yBottom - rr.yBottom : rr.yTop - vp.yTop;
+            WinSendMsg(cnr, CM_SCROLLWINDOW, MPFROMSHORT(CMA_VERTICAL), MPFROMLONG(delta));
+            settle();
+            WinSendMsg(cnr, CM_QUERYVIEWPORTRECT, MPFROMP(&vp), MPFROM2SHORT(CMA_WORKSPACE, FALSE));
+        }
+        out = POINTL{x, mid - vp.yBottom};
+        WinMapWindowPoints(cnr, HWND_DESKTOP, &out, 1);
+        return true;
+    };
+    // Parents from the top down.
+    std::vector<PRECORDCORE> chain;
+    for (PRECORDCORE p = rec; (p = (PRECORDCORE)PVOIDFROMMR(
+                                   WinSendMsg(cnr, CM_QUERYRECORD, MPFROMP(p), MPFROM2SHORT(CMA_PARENT, CMA_ITEMORDER))));)
+        chain.insert(chain.begin(), p);
+    for (size_t d = 0; d < chain.size(); ++d) {
+        if (chain[d]->flRecordAttr & CRA_EXPANDED) continue;
+        POINTL m;
+        waited = "the parent \"" + std::string(chain[d]->pszIcon ? chain[d]->pszIcon : "") + "\" to be shown";
+        if (!row_point(chain[d], LONG(d) * indent + indent / 2 + 2, m)) return false;
+        click_at(m, false);
+    }
+    SWP swp{};
+    WinQueryWindowPos(cnr, &swp);
+    LONG x = tree ? std::min<LONG>((depth_of(cnr, rec) + 1) * indent + 10, swp.cx - 2) : swp.cx / 2;
+    POINTL p;
+    waited = "the record \"" + std::string(rec->pszIcon ? rec->pszIcon : "") + "\" to be shown";
+    if (!row_point(rec, x, p)) return false;
     click_at(p, false);
     return true;
 }

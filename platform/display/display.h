@@ -84,7 +84,16 @@ Image compose_screen();
 // PNG files. On failure `error` says which file and what went wrong.
 bool save_png(const Image& image, const std::string& path, std::string* error = nullptr);
 bool load_png(const std::string& path, Image& out, std::string* error = nullptr);
-bool decode_png(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr);
+// `alpha` (optional) receives one opacity byte per pel, 255 where the file has none.
+bool decode_png(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr,
+                std::vector<uint8_t>* alpha = nullptr);
+// BMP files as OS/2 and Windows write them: the 12-byte OS/2 1.x header, the
+// 40-byte Windows and the 64-byte OS/2 2.x headers; uncompressed 1, 4, 8, 24
+// and 32 bits per pel.
+bool decode_bmp(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr);
+// A PNG or BMP picture, told apart by its first bytes.
+bool decode_picture(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr,
+                    std::vector<uint8_t>* alpha = nullptr);
 bool save_screenshot(const std::string& path, std::string* error = nullptr);
 // One window's surface as it is now.
 bool save_surface(Surface& surface, const std::string& path, std::string* error = nullptr);

@@ -101,7 +101,7 @@ bool save_png(const Image& image, const std::string& path, std::string* error) {
     return true;
 }
 
-bool decode_png(const uint8_t* data, size_t size, Image& out, std::string* error) {
+bool decode_png(const uint8_t* data, size_t size, Image& out, std::string* error, std::vector<uint8_t>* alpha) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         set_error(error, "not a PNG file");
         return false;
@@ -117,7 +117,7 @@ bool decode_png(const uint8_t* data, size_t size, Image& out, std::string* error
     MemoryReader reader{data, size, 0};
     Image img;
     // Buffers live outside the jump so that an error never skips their destructors.
-    std::vector<uint8_t> row, rgba;
+    std::vector<uint8_t> row, rgba, opacity;
     volatile bool ok = false;
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_set_read_fn(png, &reader, read_memory);
@@ -134,6 +134,7 @@ bool decode_png(const uint8_t* data, size_t size, Image& out, std::string* error
         png_read_update_info(png, info);
         if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected pixel layout");
         img = Image(int(w), int(h));
+        if (alpha) opacity.assign(size_t(w) * size_t(h), 0xFF);
         row.resize(size_t(w) * 4);
         // Interlaced files need the whole picture per pass.
         if (passes > 1) rgba.resize(size_t(w) * size_t(h) * 4);
@@ -142,8 +143,10 @@ bool decode_png(const uint8_t* data, size_t size, Image& out, std::string* error
                 uint8_t* r = passes > 1 ? &rgba[size_t(y) * w * 4] : row.data();
                 png_read_row(png, r, nullptr);
                 if (pass + 1 == passes)
-                    for (png_uint_32 x = 0; x < w; ++x)
+                    for (png_uint_32 x = 0; x < w; ++x) {
                         img.at(int(x), int(y)) = uint32_t(r[x * 4]) << 16 | uint32_t(r[x * 4 + 1]) << 8 | r[x * 4 + 2];
+                        if (alpha) opacity[size_t(y) * w + x] = r[x * 4 + 3];
+                    }
             }
         png_read_end(png, nullptr);
         ok = true;
@@ -154,6 +157,7 @@ bool decode_png(const uint8_t* data, size_t size, Image& out, std::string* error
         return false;
     }
     out = std::move(img);
+    if (alpha) *alpha = std::move(opacity);
     return true;
 }
 

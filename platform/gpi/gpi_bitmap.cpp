@@ -197,6 +197,7 @@ HBITMAP GpiLoadBitmap(HPS hps, HMODULE Resource, ULONG idBitmap, LONG lWidth, LO
             found = true;
         }
     }
+    if (!found && Resource == NULLHANDLE) found = executable_bitmap(idBitmap, img);
     if (!found || img.width <= 0 || img.height <= 0 || size_t(img.width) * size_t(img.height) != img.pixels.size())
         return NULLHANDLE;
     int w = lWidth ? int(lWidth) : img.width, h = lHeight ? int(lHeight) : img.height;

@@ -94,6 +94,9 @@ bool resolve_color(Ps& ps, LONG color, bool background, uint32_t& rgb);
 bool valid_color(Ps& ps, LONG color);
 void fill_rect(const Target& t, RECTL r, uint32_t rgb);  // inclusive-exclusive, surface locked
 
+// Bitmap `id` of the running executable's own resources (gpi_icons.cpp).
+bool executable_bitmap(ULONG id, display::Image& out);
+
 // Fonts (gpi_font.cpp).
 FontKey effective_font(Ps& ps);
 bool parse_font_name(const char* name, FontKey& out, int* points = nullptr);

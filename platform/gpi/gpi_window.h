@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A presentation space drawing into `surface`. `window` is the window's
 // rectangle in the surface, in surface coordinates with the origin at the
@@ -57,6 +58,26 @@ void gpi_set_syscolor_resolver(SysColorResolver resolver);
 using BitmapResourceLoader = std::function<bool(HMODULE module, ULONG id, display::Image& out)>;
 void gpi_set_bitmap_loader(BitmapResourceLoader loader);
 void gpi_add_bitmap_resource(HMODULE module, ULONG id, display::Image image);
+
+// Icons and pointers: colour pels with an opacity per pel (0 clear, 255
+// solid) and, for pointers, the hot spot counted from the top-left pel.
+struct IconImage {
+    display::Image color;
+    std::vector<uint8_t> alpha;
+    int hot_x = 0, hot_y = 0;
+};
+// An icon of the program's resources (module NULLHANDLE): those the
+// executable carries behind its image, else the stand-in's own (the folder
+// icon 3810). `size` is the side in pels: 32 for normal icons, 16 for mini
+// icons; pictures of another size are scaled.
+bool gpi_load_icon_resource(HMODULE module, ULONG id, int size, IconImage& out);
+// The system icons and pointers by their SPTR_* number.
+bool gpi_system_icon(LONG sptr, int size, IconImage& out);
+// Blends the icon into the PS with its lower-left corner at (x, y).
+BOOL gpi_draw_icon(HPS hps, LONG x, LONG y, const IconImage& icon, bool halftone);
+// The executable whose resources are read (default: the running program).
+// Tests point it at a file of their own; an empty path means none.
+void gpi_set_resource_file(const std::string& host_path);
 
 // The routine behind WinDrawBitmap: draws `src` of the bitmap (null: all of
 // it; bitmap coordinates, origin bottom-left, inclusive-exclusive) with its

@@ -760,6 +760,16 @@ BOOL WinDestroyPointer(HPOINTER hptr);
 HPOINTER WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy);
 BOOL WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
 HPOINTER WinQueryPointer(HWND hwndDesktop);
+// Draws an icon or pointer with its lower-left corner at (x, y).
+inline constexpr ULONG DP_NORMAL = 0x0000;
+inline constexpr ULONG DP_HALFTONED = 0x0001;
+inline constexpr ULONG DP_INVERTED = 0x0002;
+inline constexpr ULONG DP_MINI = 0x0004;
+BOOL WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG fs);
+// The icon a file shows: a folder, a program or a plain file. Released with
+// WinFreeFileIcon.
+HPOINTER WinLoadFileIcon(PCSZ pszFileName, BOOL fPrivate);
+BOOL WinFreeFileIcon(HPOINTER hptr);
 BOOL WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
 BOOL WinSetPointerPos(HWND hwndDesktop, LONG x, LONG y);
 
@@ -1094,8 +1104,9 @@ inline constexpr ULONG CV_FLOW = 0x00000010;
 inline constexpr ULONG CV_MINI = 0x00000020;
 inline constexpr ULONG CV_TREE = 0x00000040;
 inline constexpr ULONG CA_CONTAINERTITLE = 0x00000200;
-inline constexpr ULONG CA_TITLESEPARATOR = 0x00004000;
-inline constexpr ULONG CA_DETAILSVIEWTITLES = 0x00010000;
+inline constexpr ULONG CA_TITLESEPARATOR = 0x00000400;
+inline constexpr ULONG CA_OWNERDRAW = 0x00004000;
+inline constexpr ULONG CA_DETAILSVIEWTITLES = 0x00008000;
 inline constexpr ULONG CA_TREELINE = 0x00400000;
 
 // Record attributes (flRecordAttr) and emphasis.
@@ -1606,3 +1617,70 @@ inline constexpr ULONG DBM_STRETCH = 0x0004;
 inline constexpr ULONG DBM_IMAGEATTRS = 0x0008;
 BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const POINTL* pptlDst, LONG clrFore, LONG clrBack,
                    ULONG fl);
+
+// The standard file dialog: a modal dialog with the drives, the directories
+// and the files of the current directory (by the filter in szFullFile) and
+// a file name field. lReturn is DID_OK or DID_CANCEL; on DID_OK szFullFile
+// holds the full OS/2 path chosen.
+inline constexpr ULONG DID_OK = 1;
+inline constexpr ULONG DID_CANCEL = 2;
+inline constexpr ULONG FDS_CENTER = 0x00000001;
+inline constexpr ULONG FDS_CUSTOM = 0x00000002;
+inline constexpr ULONG FDS_FILTERUNION = 0x00000004;
+inline constexpr ULONG FDS_HELPBUTTON = 0x00000008;
+inline constexpr ULONG FDS_APPLYBUTTON = 0x00000010;
+inline constexpr ULONG FDS_PRELOAD_VOLINFO = 0x00000020;
+inline constexpr ULONG FDS_MODELESS = 0x00000040;
+inline constexpr ULONG FDS_INCLUDE_EAS = 0x00000080;
+inline constexpr ULONG FDS_OPEN_DIALOG = 0x00000100;
+inline constexpr ULONG FDS_SAVEAS_DIALOG = 0x00000200;
+inline constexpr ULONG FDS_MULTIPLESEL = 0x00000400;
+inline constexpr ULONG FDS_ENABLEFILELB = 0x00000800;
+inline constexpr LONG FDS_SUCCESSFUL = 0;
+inline constexpr LONG FDS_ERR_DEALLOCATE_MEMORY = 1;
+inline constexpr LONG FDS_ERR_INVALID_PATHFILE = 14;
+inline constexpr LONG FDS_ERR_NO_MEMORY = 19;
+inline constexpr LONG FDS_ERR_PATH_TOO_LONG = 24;
+// Control ids inside the dialog.
+inline constexpr USHORT DID_FILE_DIALOG = 256;
+inline constexpr USHORT DID_FILENAME_TXT = 257;
+inline constexpr USHORT DID_FILENAME_ED = 258;
+inline constexpr USHORT DID_DRIVE_TXT = 259;
+inline constexpr USHORT DID_DRIVE_CB = 260;
+inline constexpr USHORT DID_FILTER_TXT = 261;
+inline constexpr USHORT DID_FILTER_CB = 262;
+inline constexpr USHORT DID_DIRECTORY_TXT = 263;
+inline constexpr USHORT DID_DIRECTORY_LB = 264;
+inline constexpr USHORT DID_FILES_TXT = 265;
+inline constexpr USHORT DID_FILES_LB = 266;
+typedef PSZ* PAPSZ;
+struct FILEDLG {
+    ULONG cbSize;
+    ULONG fl;
+    ULONG ulUser;
+    LONG lReturn;
+    LONG lSRC;
+    PSZ pszTitle;
+    PSZ pszOKButton;
+    PFNWP pfnDlgProc;
+    PSZ pszIType;
+    PAPSZ papszITypeList;
+    PSZ pszIDrive;
+    PAPSZ papszIDriveList;
+    HMODULE hMod;
+    CHAR szFullFile[CCHMAXPATH];
+    PAPSZ papszFQFilename;
+    ULONG ulFQFCount;
+    USHORT usDlgId;
+    SHORT x;
+    SHORT y;
+    SHORT sEAType;
+};
+typedef FILEDLG* PFILEDLG;
+// Returns a non-null handle once the dialog has run (modal), 0 when it could
+// not be shown (lSRC says why).
+HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild);
+// What the dialog does with a message; a dialog procedure of the caller's
+// (pfnDlgProc) passes what it leaves alone here. QWL_USER of the dialog
+// holds the FILEDLG.
+MRESULT WinDefFileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -115,6 +115,13 @@ MRESULT combo_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             LONG i = (SHORT)SHORT1FROMMR(WinSendMsg(d->list, LM_QUERYSELECTION, MPFROMSHORT(LIT_CURSOR), 0));
             if (i >= 0) WinSetWindowText(d->entry, item_text(d->list, i).c_str());
             if ((d = data(hwnd)) != nullptr) ctl_notify(hwnd, CBN_LBSELECT, MPFROMHWND(hwnd));
+            // A click in the dropped-down list chooses and closes it; keys
+            // that browse the list leave it open.
+            if ((d = data(hwnd)) != nullptr && d->kind != CBS_SIMPLE && d->showing &&
+                (WinGetKeyState(HWND_DESKTOP, VK_BUTTON1) & 0x8000)) {
+                show_list(hwnd, d, false);
+                WinSetFocus(HWND_DESKTOP, d->entry);
+            }
         } else if (id == CBID_LIST && code == LN_ENTER) {
             if (d->kind != CBS_SIMPLE) show_list(hwnd, d, false);
             WinSetFocus(HWND_DESKTOP, d->entry);

@@ -591,4 +591,29 @@ MRESULT container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+namespace {
+void view_rows(CnrData* d, const std::vector<PRECORDCORE>& list, int depth, std::vector<CnrRowView>& out) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        PRECORDCORE r = list[i];
+        const Node& n = d->nodes[r];
+        out.push_back({r, depth, !n.kids.empty(), i + 1 == list.size()});
+        if (tree(d) && (r->flRecordAttr & CRA_EXPANDED)) view_rows(d, n.kids, depth + 1, out);
+    }
+}
+}  // namespace
+
+bool container_view(HWND hwnd, CnrView& v) {
+    CnrData* d = data(hwnd);
+    if (!d) return false;
+    v.info = d->info;
+    v.mini = d->mini;
+    v.rows.clear();
+    view_rows(d, d->top, 0, v.rows);
+    v.fields = d->fields;
+    v.scroll = d->scroll;
+    v.row_height = row_height(d);
+    v.header_height = header_height(d);
+    return true;
+}
+
 }  // namespace pm

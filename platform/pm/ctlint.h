@@ -130,6 +130,24 @@ struct NotebookView {
     LONG tabw = 0, tabh = 0;
 };
 bool notebook_view(HWND hwnd, NotebookView& v);
+// The container's rows as the user sees them (through expanded parents, from
+// the first, with the scroll offset in pels) and its columns. Row i covers
+// window y from top - (i + 1) * row_height to top - i * row_height, where
+// top = window height - header_height + scroll.
+struct CnrRowView {
+    PRECORDCORE rec = nullptr;
+    int depth = 0;
+    bool parent = false;  // has children (a tree shows its expand marker)
+    bool last = false;    // last among its siblings (tree lines stop there)
+};
+struct CnrView {
+    CNRINFO info{};
+    bool mini = false;  // MINIRECORDCORE records
+    std::vector<CnrRowView> rows;
+    std::vector<PFIELDINFO> fields;
+    LONG scroll = 0, row_height = 0, header_height = 0;
+};
+bool container_view(HWND hwnd, CnrView& v);
 struct MenuView {
     struct Item {
         std::string text;

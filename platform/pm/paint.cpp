@@ -4,6 +4,7 @@
 #include "paint.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "gpi_window.h"
@@ -17,10 +18,11 @@ LONG sys(LONG sysclr) {
     return v < 0 ? 0 : v;
 }
 
-LONG color(HWND hwnd, ULONG pp_rgb, ULONG pp_index, LONG sysclr) {
+LONG color(HWND hwnd, ULONG pp_rgb, ULONG pp_index, LONG sysclr, bool inherit) {
     ULONG id = 0;
     LONG v = 0;
-    if (WinQueryPresParam(hwnd, pp_rgb, pp_index, &id, sizeof v, &v, QPF_ID2COLORINDEX) == sizeof v) {
+    ULONG how = QPF_ID2COLORINDEX | (inherit ? 0u : (ULONG)QPF_NOINHERIT);
+    if (WinQueryPresParam(hwnd, pp_rgb, pp_index, &id, sizeof v, &v, how) == sizeof v) {
         if (id == pp_rgb) return v & 0xFFFFFF;
         if (id == pp_index) {
             if (v < CLR_FALSE) return sys(v);
@@ -177,7 +179,27 @@ void paint_button(HPS hps, HWND h, const RECTL& r, ULONG style) {
             down ? sunken(hps, in, 1) : raised(hps, in, 2);
         }
         RECTL tr{r.xLeft + 3 + down, r.yBottom + 3 - down, r.xRight - 3 + down, r.yTop - 3 - down};
-        text(hps, t, tr, fg, DT_CENTER | DT_VCENTER | DT_MNEMONIC | half);
+        if ((style & (BS_BITMAP | BS_ICON)) && t.size() > 1 && t[0] == '#') {
+            // "#n" names the program's bitmap (or icon) n, shown in the middle.
+            ULONG id = (ULONG)std::strtoul(t.c_str() + 1, nullptr, 10);
+            LONG cx = (tr.xLeft + tr.xRight) / 2, cy = (tr.yBottom + tr.yTop) / 2;
+            if (style & BS_BITMAP) {
+                if (HBITMAP hbm = GpiLoadBitmap(hps, 0, id, 0, 0)) {
+                    BITMAPINFOHEADER bi{};
+                    bi.cbFix = sizeof bi;
+                    GpiQueryBitmapParameters(hbm, &bi);
+                    POINTL at{cx - bi.cx / 2, cy - bi.cy / 2};
+                    WinDrawBitmap(hps, hbm, nullptr, &at, 0, 0, enabled ? DBM_NORMAL : DBM_HALFTONE);
+                    GpiDeleteBitmap(hbm);
+                }
+            } else if (HPOINTER icon = WinLoadPointer(HWND_DESKTOP, 0, id)) {
+                LONG side = WinQuerySysValue(HWND_DESKTOP, SV_CXICON);
+                WinDrawPointer(hps, cx - side / 2, cy - side / 2, icon, enabled ? DP_NORMAL : DP_HALFTONED);
+                WinDestroyPointer(icon);
+            }
+        } else {
+            text(hps, t, tr, fg, DT_CENTER | DT_VCENTER | DT_MNEMONIC | half);
+        }
         if (focus) dotted(hps, RECTL{r.xLeft + 4, r.yBottom + 4, r.xRight - 4, r.yTop - 4}, sys(SYSCLR_WINDOWTEXT));
         return;
     }
@@ -245,8 +267,33 @@ void paint_static(HPS hps, HWND h, const RECTL& r, ULONG style) {
     case SS_HALFTONEFRAME: frame_rect(hps, r, sys(SYSCLR_SHADOW)); return;
     case SS_BKGNDFRAME: frame_rect(hps, r, face(h)); return;
     case SS_ICON:
-    case SS_SYSICON:
-    case SS_BITMAP: fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(h)); return;
+    case SS_SYSICON: {
+        fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(h));
+        ULONG icon = LONGFROMMR(WinSendMsg(h, SM_QUERYHANDLE, 0, 0));
+        if (kind == SS_SYSICON && !icon) {
+            std::string t = text_of(h);
+            if (t.size() > 1 && t[0] == '#') icon = WinQuerySysPointer(HWND_DESKTOP, std::atol(t.c_str() + 1), FALSE);
+        }
+        LONG size = WinQuerySysValue(HWND_DESKTOP, SV_CXICON);
+        if (icon)
+            WinDrawPointer(hps, (r.xLeft + r.xRight - size) / 2, (r.yBottom + r.yTop - size) / 2, icon,
+                           WinIsWindowEnabled(h) ? DP_NORMAL : DP_HALFTONED);
+        return;
+    }
+    case SS_BITMAP: {
+        fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(h));
+        HBITMAP hbm = LONGFROMMR(WinSendMsg(h, SM_QUERYHANDLE, 0, 0));
+        BITMAPINFOHEADER bi{};
+        bi.cbFix = sizeof bi;
+        // A picture larger than the window keeps its top-left part in view.
+        if (hbm && GpiQueryBitmapParameters(hbm, &bi)) {
+            LONG w = bi.cx, ht = bi.cy;
+            POINTL at{r.xLeft + std::max<LONG>((r.xRight - r.xLeft - w) / 2, 0),
+                      r.yTop - ht - std::max<LONG>((r.yTop - r.yBottom - ht) / 2, 0)};
+            WinDrawBitmap(hps, hbm, nullptr, &at, 0, 0, WinIsWindowEnabled(h) ? DBM_NORMAL : DBM_HALFTONE);
+        }
+        return;
+    }
     default: break;
     }
     fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(h));
@@ -378,6 +425,7 @@ void paint_mle(HPS hps, HWND h, const RECTL& r);  // paint_controls.cpp
 void paint_slider(HPS hps, HWND h, const RECTL& r);
 void paint_scrollbar(HPS hps, HWND h, const RECTL& r);
 void paint_notebook(HPS hps, HWND h, const RECTL& r);
+void paint_container(HPS hps, HWND h, const RECTL& r);  // paint_container.cpp
 void paint_menu(HPS hps, HWND h, const RECTL& r);  // paint_menu.cpp
 void paint_arrows_beside_entry(HPS hps, HWND h, const RECTL& r, bool spin);
 
@@ -404,6 +452,7 @@ void paint_window(HWND hwnd) {
     else if (cls == "#10") paint_mle(hps, hwnd, r);
     else if (cls == "#38") paint_slider(hps, hwnd, r);
     else if (cls == "#40") paint_notebook(hps, hwnd, r);
+    else if (cls == "#37") paint_container(hps, hwnd, r);
     else if (cls == "#4") paint_menu(hps, hwnd, r);
     else fill(hps, r.xLeft, r.yBottom, r.xRight, r.yTop, face(hwnd));
     WinEndPaint(hps);

@@ -27,8 +27,8 @@ namespace paint {
 
 // A window's colour: its presentation parameter (RGB or index form, looked
 // up through its owners' chain as PM inherits them), else a system colour.
-// Always RGB.
-LONG color(HWND hwnd, ULONG pp_rgb, ULONG pp_index, LONG sysclr);
+// Always RGB. Without `inherit` only the window's own parameter counts.
+LONG color(HWND hwnd, ULONG pp_rgb, ULONG pp_index, LONG sysclr, bool inherit = true);
 LONG sys(LONG sysclr);
 
 // Sets the window's font (PP_FONTNAMESIZE, else "9.WarpSans") into hps.

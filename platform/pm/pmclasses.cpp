@@ -2,6 +2,7 @@
 // message boxes are made of: frame "#1", button "#3", menu "#4", static "#5",
 // title bar "#9". Further classes join the table in register_system_classes.
 #include <algorithm>
+#include <cstdlib>
 
 #include "ctlint.h"
 #include "paint.h"
@@ -183,6 +184,18 @@ MRESULT button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT static_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_HITTEST) return MRFROMLONG(HT_TRANSPARENT);
+    if (msg == WM_CREATE) {
+        // An icon static named "#n" shows icon resource n of the program.
+        auto* cs = (PCREATESTRUCT)PVOIDFROMMP(mp2);
+        if (cs && (cs->flStyle & 0x7F) == SS_ICON && cs->pszText && cs->pszText[0] == '#')
+            if (HPOINTER icon = WinLoadPointer(HWND_DESKTOP, 0, (ULONG)std::strtoul(cs->pszText + 1, nullptr, 10))) {
+                attach<StaticData>(hwnd);
+                auto& s = state();
+                Lock lk(s.m);
+                if (auto* d = ctl_of<StaticData>(hwnd)) d->handle = icon;
+            }
+        return 0;
+    }
     if (msg == SM_SETHANDLE || msg == SM_QUERYHANDLE) {
         if (msg == SM_SETHANDLE) attach<StaticData>(hwnd);
         auto& s = state();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display.h"
+#include "gpi_window.h"
 #include "pmwin.h"
 
 namespace pm {
@@ -206,5 +207,8 @@ void init_sysvalues(State& s);
 LONG sysvalue(LONG index);
 
 ULONG now_ms();
+
+// The picture behind an icon or pointer handle, `size` pels square.
+bool pointer_image(HPOINTER hptr, int size, IconImage& out);
 
 }  // namespace pm

@@ -145,6 +145,17 @@ void text_extent(const std::string& text, LONG& w, LONG& h) {
     h = lines * kLineH;
 }
 
+// The sign in front of the text, by the style's icon bits.
+LONG icon_of(ULONG style) {
+    switch (style & 0x00F0) {
+    case MB_ICONQUESTION: return SPTR_ICONQUESTION;
+    case MB_ICONEXCLAMATION: return SPTR_ICONWARNING;
+    case MB_ICONASTERISK: return SPTR_ICONINFORMATION;
+    case MB_ICONHAND: return SPTR_ICONERROR;
+    default: return 0;
+    }
+}
+
 }  // namespace
 
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle) {
@@ -169,11 +180,14 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
     const LONG bw = 80, bh = 26, gap = 8, margin = 16;
     LONG tw, th;
     text_extent(text, tw, th);
+    LONG sign = icon_of(flStyle), icon = sign ? WinQuerySysValue(HWND_DESKTOP, SV_CXICON) : 0;
+    LONG beside = icon ? icon + margin : 0;  // the text starts right of the icon
+    LONG body = std::max(th, icon);
     LONG nb = (LONG)mb.ids.size();
     LONG row = nb * bw + (nb - 1) * gap;
-    LONG inner = std::max({tw, row, (LONG)200});
+    LONG inner = std::max({tw + beside, row, (LONG)200});
     LONG cx = inner + 2 * margin + 2 * border;
-    LONG cy = 2 * border + title + margin + th + margin + bh + gap;
+    LONG cy = 2 * border + title + margin + body + margin + bh + gap;
 
     HWND parent = hwndParent > HWND_OBJECT && WinIsWindow(hab, hwndParent) ? hwndParent : HWND_DESKTOP;
     ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
@@ -185,8 +199,16 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
         g_boxes[frame] = &mb;
     }
     WinSubclassWindow(frame, msgbox_proc);
-    WinCreateWindow(frame, WC_STATIC, text.c_str(), WS_VISIBLE | SS_TEXT | DT_CENTER | DT_WORDBREAK, border + margin,
-                    border + bh + gap + margin, inner, th, frame, HWND_TOP, 0xFFFF, nullptr, nullptr);
+    LONG body_y = border + bh + gap + margin;
+    if (sign) {
+        HWND ic = WinCreateWindow(frame, WC_STATIC, "", WS_VISIBLE | SS_ICON, border + margin, body_y + body - icon, icon,
+                                  icon, frame, HWND_TOP, 0xFFFE, nullptr, nullptr);
+        WinSendMsg(ic, SM_SETHANDLE, MPFROMLONG(WinQuerySysPointer(HWND_DESKTOP, sign, FALSE)), 0);
+    }
+    // Beside an icon the text starts at its top, else it stands centred.
+    WinCreateWindow(frame, WC_STATIC, text.c_str(),
+                    WS_VISIBLE | SS_TEXT | DT_WORDBREAK | (sign ? DT_LEFT : DT_CENTER), border + margin + beside,
+                    body_y + (body - th) / 2, inner - beside, th, frame, HWND_TOP, 0xFFFF, nullptr, nullptr);
     ULONG def = (flStyle & MB_DEFBUTTON3) ? 2 : (flStyle & MB_DEFBUTTON2) ? 1 : 0;
     if (def >= mb.ids.size()) def = 0;
     LONG x = border + margin + (inner - row) / 2;

@@ -1,10 +1,12 @@
 // System values, the task list and pointers.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "bsedos.h"
+#include "gpi_window.h"
 #include "pmint.h"
 
 namespace pm {
@@ -136,21 +138,49 @@ ULONG WinChangeSwitchEntry(HSWITCH hsw, const SWCNTRL* pswctl) {
 // ---- Pointers -------------------------------------------------------------
 
 // System pointers have fixed handles; loaded ones are numbered from
-// next_pointer and remember the module and resource they came from.
+// next_pointer and remember the module and resource they came from. A file
+// icon is a loaded copy of a system icon, kept as module kSysIcons.
 static constexpr HPOINTER kSysPointerBase = 0x00030000u;
+static constexpr HMODULE kSysIcons = 0xFFFFFFFFu;
+
+static bool is_sys_pointer(HPOINTER h) { return h > kSysPointerBase + SPTR_ARROW - 1 && h <= kSysPointerBase + SPTR_PROGRAM; }
 
 HPOINTER WinQuerySysPointer(HWND, LONG iptr, BOOL) {
     if (iptr < SPTR_ARROW || iptr > SPTR_PROGRAM) return 0;
+    IconImage probe;
+    if (!gpi_system_icon(iptr, 16, probe)) return 0;
     return kSysPointerBase + (HPOINTER)iptr;
 }
 
-HPOINTER WinLoadPointer(HWND, HMODULE hmod, ULONG idres) {
-    if (!idres) return 0;
+static HPOINTER add_pointer(HMODULE hmod, ULONG id) {
     auto& s = state();
     Lock lk(s.m);
     HPOINTER h = s.next_pointer++;
-    s.pointers[h] = {hmod, idres};
+    s.pointers[h] = {hmod, id};
     return h;
+}
+
+HPOINTER WinLoadPointer(HWND, HMODULE hmod, ULONG idres) {
+    IconImage probe;
+    if (!idres || !gpi_load_icon_resource(hmod, idres, 16, probe)) return 0;
+    return add_pointer(hmod, idres);
+}
+
+HPOINTER WinLoadFileIcon(PCSZ pszFileName, BOOL) {
+    if (!pszFileName || !*pszFileName) return 0;
+    FILESTATUS3 fs{};
+    if (DosQueryPathInfo(pszFileName, FIL_STANDARD, &fs, sizeof fs) != NO_ERROR) return 0;
+    LONG kind = SPTR_FILE;
+    if (fs.attrFile & FILE_DIRECTORY) {
+        kind = SPTR_FOLDER;
+    } else {
+        std::string name = pszFileName;
+        size_t dot = name.find_last_of('.');
+        std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+        for (char& c : ext) c = (char)std::toupper((unsigned char)c);
+        if (ext == "EXE" || ext == "COM" || ext == "CMD" || ext == "BAT") kind = SPTR_PROGRAM;
+    }
+    return add_pointer(kSysIcons, (ULONG)kind);
 }
 
 BOOL WinDestroyPointer(HPOINTER hptr) {
@@ -161,11 +191,12 @@ BOOL WinDestroyPointer(HPOINTER hptr) {
     return TRUE;
 }
 
+BOOL WinFreeFileIcon(HPOINTER hptr) { return WinDestroyPointer(hptr); }
+
 BOOL WinSetPointer(HWND, HPOINTER hptrNew) {
     auto& s = state();
     Lock lk(s.m);
-    bool sys = hptrNew > kSysPointerBase && hptrNew <= kSysPointerBase + SPTR_PROGRAM;
-    if (hptrNew && !sys && !s.pointers.count(hptrNew)) return FALSE;
+    if (hptrNew && !is_sys_pointer(hptrNew) && !s.pointers.count(hptrNew)) return FALSE;
     s.current_pointer = hptrNew;
     return TRUE;
 }
@@ -174,6 +205,31 @@ HPOINTER WinQueryPointer(HWND) {
     auto& s = state();
     Lock lk(s.m);
     return s.current_pointer ? s.current_pointer : kSysPointerBase + SPTR_ARROW;
+}
+
+bool pm::pointer_image(HPOINTER hptr, int size, IconImage& out) {
+    if (is_sys_pointer(hptr)) return gpi_system_icon((LONG)(hptr - kSysPointerBase), size, out);
+    std::pair<HMODULE, ULONG> from;
+    {
+        auto& s = state();
+        Lock lk(s.m);
+        auto it = s.pointers.find(hptr);
+        if (it == s.pointers.end()) return false;
+        from = it->second;
+    }
+    if (from.first == kSysIcons) return gpi_system_icon((LONG)from.second, size, out);
+    return gpi_load_icon_resource(from.first, from.second, size, out);
+}
+
+BOOL WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG fs) {
+    IconImage icon;
+    LONG size = WinQuerySysValue(HWND_DESKTOP, SV_CXICON);
+    if (size <= 0) size = 32;
+    if (fs & DP_MINI) size /= 2;
+    if (!hps || !pm::pointer_image(hptr, (int)size, icon)) return FALSE;
+    if (fs & DP_INVERTED)
+        for (auto& p : icon.color.pixels) p = ~p & 0xFFFFFF;
+    return gpi_draw_icon(hps, x, y, icon, fs & DP_HALFTONED);
 }
 
 BOOL WinAlarm(HWND, ULONG rgfType) {

@@ -224,6 +224,54 @@ TEST_F(ProbeTest, MessageBoxIsSearchedBeforeTheDialogBehindIt) {
     }
 }
 
+TEST_F(ProbeTest, SelectChoosesInComboBoxesTreesAndDetailViews) {
+    // The combo box drops down and closes again; a tree record inside
+    // collapsed parents is reached through their expand markers; one out of
+    // sight is scrolled to; a detail view's record is found by its column text.
+    struct Case {
+        const char* lines;
+        const char* want;
+    } cases[] = {
+        {"select \"Gamma\"\nselect \"Leaf\"\nselect \"README.TXT\"\n",
+         "combo=Gamma list=hidden tree=Leaf details=README.TXT\n"},
+        {"select \"beta\"\nselect \"Far Below\"\nselect \"startup\"\n",
+         "combo=Beta list=hidden tree=Far Below details=STARTUP.CMD\n"},
+    };
+    for (auto& c : cases) {
+        Outcome r = run(std::string("wait \"Probe Lists\"\n") + c.lines + "click \"OK\"\n", "lists");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string("name= remember=0 choice=none\n") + c.want) << c.lines;
+    }
+}
+
+TEST_F(ProbeTest, FileDialogChoosesByListsAndByName) {
+    fs::create_directories(dir_ / "root/C/APPS/SUB");
+    for (const char* f : {"readme.txt", "notes.txt", "setup.exe"}) std::ofstream(dir_ / "root/C/APPS" / f) << f;
+    struct Case {
+        const char* lines;
+        const char* want;
+    } cases[] = {
+        {"screenshot dialog.png\nselect \"notes.txt\"\nclick \"Open\"\n", "result=ok file=C:\\APPS\\notes.txt"},
+        // The name field starts with the filter selected: typing replaces it.
+        {"type \"SUB\\\\new.dat\"\nkey Enter\n", "result=ok file=C:\\APPS\\SUB\\new.dat"},
+        {"select \"..\"\nkey Enter\nselect \"APPS\"\nkey Enter\nselect \"readme.txt\"\nclick \"Open\"\n",
+         "result=ok file=C:\\APPS\\readme.txt"},
+        // A name with wildcards is the new filter.
+        {"type \"*.exe\"\nkey Enter\nselect \"setup.exe\"\nclick \"Open\"\n", "result=ok file=C:\\APPS\\setup.exe"},
+        {"click \"Cancel\"\n", "result=cancel file="},
+        {"key Escape\n", "result=cancel file="},
+    };
+    for (auto& c : cases) {
+        Outcome r = run(std::string("wait \"Probe Open\"\n") + c.lines, "filedlg 'C:\\APPS\\*.txt'", true);
+        ASSERT_EQ(r.status, 0) << c.lines << r.err;
+        EXPECT_EQ(r.out, std::string("shown=yes ") + c.want + "\n") << c.lines;
+    }
+    expect_like_reference(dir_ / "shots" / "dialog.png", "probe_filedlg.png");
+    // Files outside the filter are not offered.
+    Outcome r = run("wait \"Probe Open\"\ntimeout 1\nselect \"setup.exe\"\n", "filedlg 'C:\\APPS\\*.txt'");
+    EXPECT_EQ(r.status, automation::kFailureStatus);
+}
+
 TEST_F(ProbeTest, UnmetLineEndsWithStatus97AndTheTree) {
     struct Case {
         const char* script;
@@ -259,6 +307,18 @@ TEST_F(ProbeTest, ScreenshotsOfShownWindowsAndOnRequest) {
     for (const char* f : {"dialog.png", "0001.png", "0002.png", "0003.png"})
         EXPECT_TRUE(fs::exists(dir_ / "shots" / f)) << f;
     expect_like_reference(dir_ / "shots" / "dialog.png", "probe_dialog.png");
+    // The question's sign stands left of its text.
+    expect_like_reference(dir_ / "shots" / "0003.png", "probe_msgbox.png");
+    display::Image box;
+    ASSERT_TRUE(display::load_png((dir_ / "shots" / "0003.png").string(), box));
+    int green = 0;
+    for (int y = 350; y < 400; ++y)
+        for (int x = 400; x < 460; ++x) {
+            uint32_t p = box.at(x, y);
+            int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            green += g > b + 0x10 && g > r + 0x40;
+        }
+    EXPECT_GT(green, 400) << "the question sign";
 }
 
 TEST_F(ProbeTest, EveryKindOfControlLooksAsItsReference) {

@@ -3,6 +3,7 @@
 // question in a message box after OK.
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,23 @@ namespace {
 
 bool g_ask = false;
 HWND g_field, g_check, g_list;
+HWND g_combo, g_tree, g_details;
+
+// A detail row: the core record, then its icon and file name columns.
+struct Row {
+    RECORDCORE core;
+    ULONG icon;
+    const char* name;
+};
+
+// The record of a container with the emphasis asked for, by title (in the
+// detail view: by file name).
+std::string emphasized(HWND cnr, ULONG attr) {
+    auto* r = (PRECORDCORE)PVOIDFROMMR(WinSendMsg(cnr, CM_QUERYRECORDEMPHASIS, MPFROMP(CMA_FIRST), MPFROMSHORT(attr)));
+    if (!r) return "none";
+    if (cnr == g_details) return ((Row*)r)->name;
+    return r->pszIcon ? r->pszIcon : "";
+}
 
 std::string text_of(HWND h) {
     char buf[256] = {};
@@ -34,6 +52,10 @@ MRESULT client_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (sel >= 0) WinSendMsg(g_list, LM_QUERYITEMTEXT, MPFROM2SHORT(sel, sizeof item), MPFROMP(item));
             std::printf("name=%s remember=%u choice=%s\n", text_of(g_field).c_str(),
                         (unsigned)SHORT1FROMMR(WinSendMsg(g_check, BM_QUERYCHECK, 0, 0)), item);
+            if (g_combo)
+                std::printf("combo=%s list=%s tree=%s details=%s\n", text_of(g_combo).c_str(),
+                            LONGFROMMR(WinSendMsg(g_combo, CBM_ISLISTSHOWING, 0, 0)) ? "shown" : "hidden",
+                            emphasized(g_tree, CRA_SELECTED).c_str(), emphasized(g_details, CRA_SELECTED).c_str());
             if (g_ask) {
                 ULONG a = WinMessageBox(HWND_DESKTOP, hwnd, "Install Probe now?", "Confirm", 0,
                                         MB_OKCANCEL | MB_QUERY | MB_MOVEABLE);
@@ -118,8 +140,77 @@ int main(int argc, char** argv) {
         WinEnableWindow(off, FALSE);
         WinShowWindow(more, TRUE);
     }
+    if (argc > 1 && std::strcmp(argv[1], "lists") == 0) {
+        // Lists to choose from: a drop-down combo box, a tree and a detail view.
+        ULONG f3 = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
+        HWND c3 = 0;
+        HWND lists = WinCreateStdWindow(HWND_DESKTOP, 0, &f3, "probe", "Probe Lists", 0, 0, 0, &c3);
+        WinSetWindowPos(lists, HWND_TOP, 480, 150, 420, 330, SWP_MOVE | SWP_SIZE);
+        auto add = [&](PCSZ cls, ULONG style, LONG x, LONG y, LONG cx, LONG cy) {
+            return WinCreateWindow(c3, cls, "", style | WS_VISIBLE, x, y, cx, cy, c3, HWND_BOTTOM, 30, nullptr, nullptr);
+        };
+        g_combo = add(WC_COMBOBOX, CBS_DROPDOWNLIST, 10, 200, 150, 100);
+        for (const char* item : {"Alpha", "Beta", "Gamma"})
+            WinSendMsg(g_combo, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
+        HPOINTER folder = WinLoadPointer(HWND_DESKTOP, 0, 3810);
+        auto insert = [](HWND cnr, const char* title, HPOINTER icon, PRECORDCORE parent, ULONG extra) {
+            auto* r = (PRECORDCORE)PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, MPFROMLONG(extra), MPFROMSHORT(1)));
+            r->pszIcon = r->pszName = r->pszText = (PSZ)title;
+            r->hptrIcon = icon;
+            RECORDINSERT ri{sizeof ri, (PRECORDCORE)(uintptr_t)CMA_END, parent, TRUE, CMA_TOP, 1};
+            WinSendMsg(cnr, CM_INSERTRECORD, MPFROMP(r), MPFROMP(&ri));
+            return r;
+        };
+        g_tree = add(WC_CONTAINER, CCS_SINGLESEL, 180, 120, 220, 170);
+        CNRINFO ci{};
+        ci.cb = sizeof ci;
+        ci.flWindowAttr = CV_TREE | CA_TREELINE;
+        ci.slBitmapOrIcon = SIZEL{16, 16};
+        ci.cxTreeIndent = 16;
+        WinSendMsg(g_tree, CM_SETCNRINFO, MPFROMP(&ci), MPFROMLONG(CMA_FLWINDOWATTR | CMA_SLBITMAPORICON | CMA_CXTREEINDENT));
+        PRECORDCORE apps = insert(g_tree, "APPS", folder, nullptr, 0);
+        PRECORDCORE tools = insert(g_tree, "TOOLS", folder, apps, 0);
+        insert(g_tree, "Leaf", folder, tools, 0);
+        for (int i = 0; i < 12; ++i) insert(g_tree, i == 11 ? "Far Below" : "Filler", folder, nullptr, 0);
+        // A detail view whose rows have an icon and a file name column.
+        g_details = add(WC_CONTAINER, CCS_SINGLESEL, 10, 20, 390, 90);
+        ci.flWindowAttr = CV_DETAIL | CV_MINI | CA_DETAILSVIEWTITLES;
+        WinSendMsg(g_details, CM_SETCNRINFO, MPFROMP(&ci), MPFROMLONG(CMA_FLWINDOWATTR | CMA_SLBITMAPORICON));
+        auto* cols = (PFIELDINFO)PVOIDFROMMR(WinSendMsg(g_details, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(2), 0));
+        static char icon_title[] = "Icon", name_title[] = "Filename";
+        cols->flData = CFA_BITMAPORICON | CFA_CENTER | CFA_SEPARATOR | CFA_HORZSEPARATOR;
+        cols->pTitleData = icon_title;
+        cols->offStruct = offsetof(Row, icon);
+        cols->pNextFieldInfo->flData = CFA_STRING | CFA_LEFT | CFA_HORZSEPARATOR;
+        cols->pNextFieldInfo->pTitleData = name_title;
+        cols->pNextFieldInfo->offStruct = offsetof(Row, name);
+        FIELDINFOINSERT fi{sizeof fi, (PFIELDINFO)(uintptr_t)CMA_FIRST, TRUE, 2};
+        WinSendMsg(g_details, CM_INSERTDETAILFIELDINFO, MPFROMP(cols), MPFROMP(&fi));
+        static const char* names[] = {"CONFIG.SYS", "README.TXT", "STARTUP.CMD"};
+        for (const char* n : names) {
+            auto* r = (Row*)insert(g_details, "", 0, nullptr, sizeof(Row) - sizeof(RECORDCORE));
+            r->icon = folder;
+            r->name = n;
+        }
+        WinShowWindow(lists, TRUE);
+    }
     WinShowWindow(frame, TRUE);
     WinSetFocus(HWND_DESKTOP, g_field);
+    if (argc > 2 && std::strcmp(argv[1], "filedlg") == 0) {
+        // The file dialog over the dialog, starting at the name given.
+        FILEDLG fd{};
+        fd.cbSize = sizeof fd;
+        fd.fl = FDS_CENTER | (argc > 3 ? FDS_SAVEAS_DIALOG : FDS_OPEN_DIALOG);
+        fd.pszTitle = (PSZ) "Probe Open";
+        fd.pszOKButton = (PSZ) "Open";
+        std::snprintf(fd.szFullFile, sizeof fd.szFullFile, "%s", argv[2]);
+        HWND shown = WinFileDlg(HWND_DESKTOP, frame, &fd);
+        std::printf("shown=%s result=%s file=%s\n", shown ? "yes" : "no",
+                    fd.lReturn == DID_OK ? "ok" : fd.lReturn == DID_CANCEL ? "cancel" : "other",
+                    fd.lReturn == DID_OK ? fd.szFullFile : "");
+        std::fflush(stdout);
+        return 0;
+    }
     QMSG m;
     while (WinGetMsg(hab, &m, 0, 0, 0)) WinDispatchMsg(hab, &m);
     WinDestroyWindow(frame);

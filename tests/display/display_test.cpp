@@ -163,6 +163,77 @@ TEST(Png, RoundTripAndErrors) {
     }
 }
 
+namespace {
+void le(std::vector<uint8_t>& b, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+// A BMP file: OS/2 1.x header (12 bytes) or the 40-byte one, a colour table, rows as given.
+std::vector<uint8_t> bmp(int header, int32_t w, int32_t h, int bpp, std::vector<uint32_t> palette, std::vector<uint8_t> rows) {
+    size_t entry = header == 12 ? 3 : 4;
+    std::vector<uint8_t> b{'B', 'M'};
+    uint32_t off = uint32_t(14 + header + palette.size() * entry);
+    le(b, off + uint32_t(rows.size()), 4), le(b, 0, 4), le(b, off, 4);
+    le(b, uint32_t(header), 4);
+    if (header == 12) {
+        le(b, uint32_t(w), 2), le(b, uint32_t(h), 2), le(b, 1, 2), le(b, uint32_t(bpp), 2);
+    } else {
+        le(b, uint32_t(w), 4), le(b, uint32_t(h), 4), le(b, 1, 2), le(b, uint32_t(bpp), 2);
+        le(b, 0, 4), le(b, uint32_t(rows.size()), 4), le(b, 0, 4), le(b, 0, 4), le(b, uint32_t(palette.size()), 4), le(b, 0, 4);
+        b.resize(14 + size_t(header), 0);
+    }
+    for (uint32_t c : palette) le(b, c, int(entry));
+    b.insert(b.end(), rows.begin(), rows.end());
+    return b;
+}
+}  // namespace
+
+TEST(Bmp, HeadersDepthsAndRowOrder) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        uint32_t top_left, bottom_right;
+    } cases[] = {
+        // Rows are stored bottom-up unless the height is negative; each row fills 4 bytes.
+        {"OS/2 1.x, 1 bit", bmp(12, 2, 2, 1, {0x000000, 0xFFFFFF}, {0x40, 0, 0, 0, 0x80, 0, 0, 0}), 0xFFFFFF, 0xFFFFFF},
+        {"Windows, 4 bits", bmp(40, 2, 2, 4, {0x112233, 0x445566, 0x778899}, {0x02, 0, 0, 0, 0x10, 0, 0, 0}), 0x445566, 0x778899},
+        {"OS/2 2.x header, 8 bits", bmp(64, 1, 2, 8, {0xAA0000, 0x00BB00}, {1, 0, 0, 0, 0, 0, 0, 0}), 0xAA0000, 0x00BB00},
+        {"top-down, 24 bits", bmp(40, 1, -2, 24, {}, {0x30, 0x20, 0x10, 0, 0x03, 0x02, 0x01, 0}), 0x102030, 0x010203},
+        {"32 bits", bmp(40, 1, 1, 32, {}, {0x0C, 0x0B, 0x0A, 0xFF}), 0x0A0B0C, 0x0A0B0C},
+    };
+    for (auto& c : cases) {
+        display::Image img;
+        std::string err;
+        ASSERT_TRUE(display::decode_bmp(c.file.data(), c.file.size(), img, &err)) << c.what << ": " << err;
+        EXPECT_EQ(img.at(0, 0), c.top_left) << c.what;
+        EXPECT_EQ(img.at(img.width - 1, img.height - 1), c.bottom_right) << c.what;
+    }
+    std::vector<uint8_t> good = bmp(40, 2, 2, 24, {}, std::vector<uint8_t>(16, 7));
+    struct Bad {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* why;
+    } bad[] = {
+        {"cut pels", std::vector<uint8_t>(good.begin(), good.end() - 1), "truncated BMP pels"},
+        {"compressed", [&] { auto f = good; f[14 + 16] = 1; return f; }(), "compressed"},
+        {"depth 16", [&] { auto f = good; f[14 + 14] = 16; return f; }(), "pel depth"},
+        {"zero width", bmp(40, 0, 2, 24, {}, {}), "size out of range"},
+        {"huge", bmp(40, 100000, 100000, 24, {}, {}), "size out of range"},
+        {"cut colour table", std::vector<uint8_t>(good.begin(), good.begin() + 14 + 40) , "truncated BMP pels"},
+        {"not a BMP", {'P', 'K', 3, 4}, "not a BMP file"},
+    };
+    for (auto& c : bad) {
+        display::Image img;
+        std::string err;
+        EXPECT_FALSE(display::decode_bmp(c.file.data(), c.file.size(), img, &err)) << c.what;
+        EXPECT_NE(err.find(c.why), std::string::npos) << c.what << ": " << err;
+    }
+    std::vector<uint8_t> alpha;
+    display::Image img;
+    ASSERT_TRUE(display::decode_picture(good.data(), good.size(), img, nullptr, &alpha));
+    EXPECT_EQ(alpha, std::vector<uint8_t>(4, 0xFF));
+    EXPECT_FALSE(display::decode_picture(good.data(), 1, img));
+}
+
 TEST(Screen, ScreenshotOfTheScene) {
     EnvVar v("OS2EMU_SCREEN", "16x8");
     display::reload_screen_settings();

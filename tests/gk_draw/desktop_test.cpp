@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "automation.h"
 #include "gktest.h"
 #include "os2crt.h"
 
@@ -129,6 +130,50 @@ TEST(GkDesktopDeathTest, UserDirCopiesHomeUpToItsBuffer) {
             ::testing::ExitedWithCode(0), "")
             << k.home.substr(0, 20);
     }
+}
+
+// The file dialog on this thread, with a scripted user on another.
+struct Browse {
+    std::string result = "(none)", failure;
+    Browse(const char* title, const char* defpath, const char* ext, int flags, const std::string& script) {
+        std::vector<automation::Line> lines;
+        std::string err;
+        EXPECT_TRUE(automation::parse_script(script, lines, &err)) << err;
+        automation::Options opts;
+        opts.timeout_ms = 5000;
+        std::thread user([&] {
+            if (!automation::run_script(lines, opts, &failure)) {
+                // Leave the dialog so that the test goes on to report.
+                if (HWND d = automation::find_window(title, true)) WinPostMsg(d, WM_CLOSE, 0, 0);
+            }
+        });
+        if (char* got = gk_file_browse(title, defpath, ext, flags)) {
+            result = got;
+            std::free(got);
+        }
+        user.join();
+    }
+};
+
+TEST(GkDesktop, FileBrowseStartsAtPathAndFilterAndNamesItsButton) {
+    gktest::init();
+    std::string apps;
+    ASSERT_EQ(os2emu::host_path("C:\\APPS", apps), 0u);
+    mkdir(apps.c_str(), 0755);
+    for (const char* f : {"notes.txt", "tool.exe"}) std::ofstream(apps + "/" + f) << f;
+    // A path without its backslash and an extension: the dialog shows C:\APPS\*.txt.
+    Browse open("Pick a file", "C:\\APPS", "txt", 0,
+                "wait \"Pick a file\"\nexpect \"C:\\\\APPS\\\\*.txt\"\nselect \"notes.txt\"\nclick \"Open\"\n");
+    EXPECT_EQ(open.failure, "");
+    EXPECT_EQ(open.result, "C:\\APPS\\notes.txt");
+    // Bit 0 names the button Save; Cancel gives nothing.
+    Browse save("Save it", "C:\\APPS\\", nullptr, 1, "wait \"Save it\"\nexpect \"Save\"\nclick \"Cancel\"\n");
+    EXPECT_EQ(save.failure, "");
+    EXPECT_EQ(save.result, "(none)");
+    // A start that does not fit the dialog's 260-byte field shows no dialog.
+    std::string deep = "C:\\" + std::string(254, 'D');
+    EXPECT_EQ(gk_file_browse("Too deep", deep.c_str(), "txt", 0), nullptr);
+    EXPECT_EQ(gk_file_browse("Too deep", ("C:\\" + std::string(255, 'D')).c_str(), nullptr, 0), nullptr);
 }
 
 }  // namespace

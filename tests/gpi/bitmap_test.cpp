@@ -1,7 +1,13 @@
 // Memory device contexts, bitmaps and bit-block transfers.
 #include "gpi_support.h"
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+#include "gpi_resfile.h"
+#include "pmwin.h"
 
 namespace {
 
@@ -281,6 +287,111 @@ TEST(GpiLoadBitmap, FromTheResourceTable) {
     ASSERT_NE(five, NULLHANDLE);
     EXPECT_EQ(gpi_bitmap_surface(five)->image.at(0, 0), 0x00ABCDu);
     for (HBITMAP h : {hbm, big, five}) EXPECT_TRUE(GpiDeleteBitmap(h));
+}
+
+// A program file with pictures behind it, as vlpack writes one.
+struct ProgramFile {
+    std::string path = "/tmp/gpi_resources_" + std::to_string(getpid());
+    explicit ProgramFile(const std::vector<uint8_t>& tail) {
+        std::ofstream out(path, std::ios::binary);
+        out << std::string(3000, 'P');
+        out.write(reinterpret_cast<const char*>(tail.data()), std::streamsize(tail.size()));
+        out.close();
+        gpi_set_resource_file(path);
+    }
+    ~ProgramFile() {
+        gpi_set_resource_file("/proc/self/exe");
+        std::remove(path.c_str());
+    }
+};
+
+std::vector<uint8_t> png_of(const display::Image& img) {
+    std::string file = "/tmp/gpi_resources_png_" + std::to_string(getpid()) + ".png";
+    EXPECT_TRUE(display::save_png(img, file));
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    return bytes;
+}
+
+TEST(ProgramResources, BitmapsAndIconsFromBehindTheProgram) {
+    display::Image pic(5, 3, 0x204060);
+    pic.at(0, 0) = 0xFF8000;
+    display::Image sign(8, 8, 0x00FF00);
+    ProgramFile prog(resfile::build(
+        {{resfile::Bitmap, 100, png_of(pic)}, {resfile::Icon, 3810, png_of(sign)}, {resfile::Icon, 7, png_of(sign)}}));
+    WindowPs w(4, 4);
+    Pixmap p(w.hps, 1, 1);
+    HBITMAP hbm = GpiLoadBitmap(p.hps, NULLHANDLE, 100, 0, 0);
+    ASSERT_NE(hbm, NULLHANDLE);
+    BITMAPINFOHEADER q{sizeof q, 0, 0, 0, 0};
+    GpiQueryBitmapParameters(hbm, &q);
+    EXPECT_EQ(q.cx, 5);
+    EXPECT_EQ(q.cy, 3);
+    EXPECT_EQ(gpi_bitmap_surface(hbm)->image.at(0, 0), 0xFF8000u);
+    EXPECT_TRUE(GpiDeleteBitmap(hbm));
+    EXPECT_EQ(GpiLoadBitmap(p.hps, NULLHANDLE, 101, 0, 0), NULLHANDLE);
+    EXPECT_EQ(GpiLoadBitmap(p.hps, NULLHANDLE, 7, 0, 0), NULLHANDLE) << "icons are not bitmaps";
+    // The program's own icon replaces the built-in one of the same number, scaled.
+    IconImage icon;
+    ASSERT_TRUE(gpi_load_icon_resource(NULLHANDLE, 3810, 16, icon));
+    EXPECT_EQ(icon.color.width, 16);
+    EXPECT_EQ(icon.color.at(15, 15), 0x00FF00u);
+    EXPECT_EQ(icon.alpha[0], 255);
+}
+
+TEST(ProgramResources, BuiltInIconsWithoutResourcesAndDamagedTables) {
+    // Without a table the stand-in's folder icon answers: yellow inside, clear at the corners.
+    ProgramFile none({});
+    for (int side : {16, 32}) {
+        IconImage folder;
+        ASSERT_TRUE(gpi_load_icon_resource(NULLHANDLE, 3810, side, folder));
+        ASSERT_EQ(folder.color.width, side);
+        EXPECT_EQ(folder.alpha[0], 0) << side;
+        uint32_t mid = folder.color.at(side / 2, side * 2 / 3);
+        EXPECT_GT(mid >> 16, 0xC0u) << side;
+        EXPECT_LT(mid & 0xFF, 0x80u) << side;
+        EXPECT_EQ(folder.alpha[size_t(side * 2 / 3) * side + side / 2], 255);
+    }
+    IconImage any;
+    EXPECT_FALSE(gpi_load_icon_resource(NULLHANDLE, 4000, 32, any));
+    EXPECT_FALSE(gpi_load_icon_resource(5, 3810, 32, any)) << "other modules hold none";
+    for (LONG sptr : {SPTR_ARROW, SPTR_ICONINFORMATION, SPTR_ICONWARNING, SPTR_ICONERROR, SPTR_ICONQUESTION, SPTR_FILE})
+        EXPECT_TRUE(gpi_system_icon(sptr, 32, any)) << sptr;
+    EXPECT_FALSE(gpi_system_icon(99, 32, any));
+
+    std::vector<uint8_t> good = resfile::build({{resfile::Bitmap, 1, {1, 2, 3}}, {resfile::Icon, 2, {4}}});
+    std::vector<resfile::Entry> out;
+    ASSERT_TRUE(resfile::parse(good.data(), good.size(), out));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].data, (std::vector<uint8_t>{1, 2, 3}));
+    struct Case {
+        const char* what;
+        size_t at;   // byte to change, counted from the end
+        uint8_t to;
+        const char* why;
+    } cases[] = {
+        {"more entries than bytes", 8, 3, "cut short"},
+        {"section longer than the file", 4, 0xF0, "longer than the file"},
+        {"an entry runs past", resfile::kTrailer + 1 + 4, 9, "runs past"},
+        {"fewer entries than bytes", 8, 1, "more than its entries"},
+    };
+    for (auto& c : cases) {
+        std::vector<uint8_t> bad = good;
+        bad[bad.size() - c.at] = c.to;
+        std::string why;
+        EXPECT_FALSE(resfile::parse(bad.data(), bad.size(), out, &why)) << c.what;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+        EXPECT_TRUE(out.empty()) << c.what;
+    }
+    // A program file whose table is damaged loads nothing and keeps the built-in icons.
+    std::vector<uint8_t> bad = good;
+    bad[bad.size() - 8] = 3;
+    ProgramFile damaged(bad);
+    WindowPs w(4, 4);
+    Pixmap p(w.hps, 1, 1);
+    EXPECT_EQ(GpiLoadBitmap(p.hps, NULLHANDLE, 1, 0, 0), NULLHANDLE);
+    EXPECT_TRUE(gpi_load_icon_resource(NULLHANDLE, 3810, 32, any));
 }
 
 }  // namespace

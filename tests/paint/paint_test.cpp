@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display.h"
+#include "gpi_window.h"
 #include "pmgpi.h"
 #include "pmscreen.h"
 #include "pmwin.h"
@@ -221,3 +222,224 @@ TEST(Paint, MenusShowSelectionChecksDisabledItemsAndSubmenuArrows) {
     WinDestroyWindow(file);
     WinDestroyWindow(more);
 }
+
+namespace {
+
+// Dark text pels in a screen rectangle (inclusive-exclusive).
+// Pels near `rgb` (text is smoothed, so only its cores are exact).
+int ink_in(const display::Image& img, LONG x0, LONG y0, LONG x1, LONG y1, uint32_t rgb = 0x000000) {
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 0x50) return false;
+        return true;
+    };
+    int n = 0;
+    for (LONG y = y0; y < y1; ++y)
+        for (LONG x = x0; x < x1; ++x) n += near(pel(img, x, y), rgb);
+    return n;
+}
+
+struct Cnr {
+    HWND h = 0;
+    POINTL o{0, 0};
+    static constexpr LONG kW = 300, kH = 150;
+    Cnr(Dialog& d, ULONG attrs) {
+        h = d.add(WC_CONTAINER, "", CCS_SINGLESEL, 0, 0, kW, kH);
+        CNRINFO ci{};
+        ci.cb = sizeof ci;
+        ci.flWindowAttr = attrs;
+        ci.slBitmapOrIcon = SIZEL{16, 16};
+        ci.cxTreeIndent = 16;
+        WinSendMsg(h, CM_SETCNRINFO, MPFROMP(&ci), MPFROMLONG(CMA_FLWINDOWATTR | CMA_SLBITMAPORICON | CMA_CXTREEINDENT));
+        WinMapWindowPoints(h, HWND_DESKTOP, &o, 1);
+    }
+    // A record with room for two columns behind it: an icon and a text.
+    struct Rec {
+        RECORDCORE core;
+        ULONG icon;
+        const char* text;
+    };
+    Rec* add(const char* title, HPOINTER icon, Rec* parent = nullptr) {
+        auto* r = (Rec*)PVOIDFROMMR(WinSendMsg(h, CM_ALLOCRECORD, MPFROMLONG(sizeof(Rec) - sizeof(RECORDCORE)), MPFROMSHORT(1)));
+        r->core.pszIcon = r->core.pszName = r->core.pszText = (PSZ)title;
+        r->core.hptrIcon = icon;
+        r->icon = icon;
+        r->text = title;
+        RECORDINSERT ri{sizeof ri, (PRECORDCORE)(uintptr_t)CMA_END, (PRECORDCORE)parent, TRUE, CMA_TOP, 1};
+        WinSendMsg(h, CM_INSERTRECORD, MPFROMP(r), MPFROMP(&ri));
+        return r;
+    }
+    // Screen y of the middle of visible row i.
+    LONG row_y(int i, LONG header = 0) const {
+        CNRINFO ci{};
+        WinSendMsg(h, CM_QUERYCNRINFO, MPFROMP(&ci), MPFROMSHORT(sizeof ci));
+        LONG rh = std::max<LONG>(ci.slBitmapOrIcon.cy, 16) + ci.cyLineSpacing + 2;
+        return o.y + kH - header - i * rh - rh / 2;
+    }
+};
+
+TEST(PaintContainer, DetailViewShowsHeadingsColumnsSplitBarAndSelection) {
+    hab();
+    Dialog d("Details", 20, 400);
+    WinSetWindowPos(d.frame, 0, 0, 0, 360, 220, SWP_SIZE);
+    Cnr c(d, CV_DETAIL | CV_MINI | CA_DETAILSVIEWTITLES);
+    HPOINTER folder = WinLoadPointer(HWND_DESKTOP, 0, 3810);
+    ASSERT_NE(folder, 0u);
+    auto* cols = (PFIELDINFO)PVOIDFROMMR(WinSendMsg(c.h, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(2), 0));
+    static char icon_title[] = "Icon", name_title[] = "Filename";
+    cols->flData = CFA_BITMAPORICON | CFA_CENTER | CFA_SEPARATOR | CFA_HORZSEPARATOR;
+    cols->pTitleData = icon_title;
+    cols->offStruct = offsetof(Cnr::Rec, icon);
+    cols->pNextFieldInfo->flData = CFA_STRING | CFA_LEFT | CFA_HORZSEPARATOR;
+    cols->pNextFieldInfo->pTitleData = name_title;
+    cols->pNextFieldInfo->offStruct = offsetof(Cnr::Rec, text);
+    FIELDINFOINSERT fi{sizeof fi, (PFIELDINFO)(uintptr_t)CMA_FIRST, TRUE, 2};
+    WinSendMsg(c.h, CM_INSERTDETAILFIELDINFO, MPFROMP(cols), MPFROMP(&fi));
+    Cnr::Rec* a = c.add("APPS", folder);
+    c.add("OS2", folder);
+    pump();
+    display::Image img = display::compose_screen();
+    const LONG header = 20;
+    // The field is white; the headings' and the rows' texts are ink on it.
+    EXPECT_EQ(pel(img, c.o.x + 250, c.o.y + 20), 0xFFFFFFu);
+    EXPECT_GT(ink_in(img, c.o.x, c.o.y + Cnr::kH - header, c.o.x + 120, c.o.y + Cnr::kH), 20) << "headings";
+    EXPECT_GT(ink_in(img, c.o.x + 40, c.row_y(0, header) - 6, c.o.x + 120, c.row_y(0, header) + 6), 10) << "APPS";
+    // The folder icon's yellow stands in the icon column.
+    int yellow = 0;
+    for (LONG x = c.o.x; x < c.o.x + 40; ++x)
+        for (LONG y = c.row_y(1, header) - 8; y < c.row_y(1, header) + 8; ++y) {
+            uint32_t p = pel(img, x, y);
+            yellow += (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) > 0x90 && (p & 0xFF) < 0x80;
+        }
+    EXPECT_GT(yellow, 20) << "folder icon";
+    // Selecting a record fills its row with the selection colour.
+    WinSendMsg(c.h, CM_SETRECORDEMPHASIS, MPFROMP(a), MPFROM2SHORT(TRUE, CRA_SELECTED));
+    pump();
+    img = display::compose_screen();
+    EXPECT_EQ(pel(img, c.o.x + 100, c.row_y(0, header) + 5), 0x000080u);
+    EXPECT_GT(ink_in(img, c.o.x + 40, c.row_y(0, header) - 6, c.o.x + 120, c.row_y(0, header) + 6, 0xFFFFFF), 10);
+    // A split bar after the first column: a groove at its x from top to bottom.
+    CNRINFO ci{};
+    ci.cb = sizeof ci;
+    ci.pFieldInfoLast = cols;
+    ci.xVertSplitbar = 150;
+    WinSendMsg(c.h, CM_SETCNRINFO, MPFROMP(&ci), MPFROMLONG(CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR));
+    pump();
+    img = display::compose_screen();
+    for (LONG y : {c.o.y + 10, c.row_y(1, header), c.o.y + Cnr::kH - 10}) {
+        EXPECT_EQ(pel(img, c.o.x + 150, y), 0x808080u) << y;
+        EXPECT_EQ(pel(img, c.o.x + 152, y), 0xFFFFFFu) << y;
+    }
+    EXPECT_GT(ink_in(img, c.o.x + 153, c.row_y(1, header) - 6, c.o.x + 220, c.row_y(1, header) + 6), 10)
+        << "the name column moved behind the bar";
+    WinDestroyPointer(folder);
+}
+
+TEST(PaintContainer, TreeIndentsChildrenWithMarkersAndLines) {
+    hab();
+    Dialog d("Tree", 420, 400);
+    WinSetWindowPos(d.frame, 0, 0, 0, 360, 220, SWP_SIZE);
+    Cnr c(d, CV_TREE | CA_TREELINE);
+    HPOINTER folder = WinQuerySysPointer(HWND_DESKTOP, SPTR_FOLDER, FALSE);
+    Cnr::Rec* root = c.add("Root", folder);
+    c.add("Child", folder, root);
+    c.add("Sibling", folder);
+    pump();
+    display::Image img = display::compose_screen();
+    // Collapsed: Root with a plus in its marker, then Sibling; the child hides.
+    LONG mx = c.o.x + 2 + 8, y0 = c.row_y(0);
+    EXPECT_EQ(pel(img, mx, y0 + 2), 0x000000u) << "the plus's upright";
+    EXPECT_GT(ink_in(img, c.o.x + 40, c.row_y(1) - 6, c.o.x + 120, c.row_y(1) + 6), 10) << "Sibling";
+    WinSendMsg(c.h, CM_EXPANDTREE, MPFROMP(root), 0);
+    pump();
+    img = display::compose_screen();
+    EXPECT_NE(pel(img, mx, y0 + 2), 0x000000u) << "a minus once expanded";
+    EXPECT_EQ(pel(img, mx - 2, y0), 0x000000u);
+    // The child's text starts one indent further right than its parent's.
+    auto first_ink = [&](LONG y) {
+        for (LONG x = c.o.x + 20; x < c.o.x + 200; ++x)
+            for (LONG dy = -5; dy <= 5; ++dy)
+                if (pel(img, x, y + dy) == 0x000000u) return x;
+        return LONG(-1);
+    };
+    LONG parent_x = first_ink(c.row_y(0)), child_x = first_ink(c.row_y(1));
+    ASSERT_GT(parent_x, 0);
+    EXPECT_NEAR(child_x - parent_x, 16, 2);
+    // The tree line runs down from the root's marker past the child's row.
+    int dots = 0;
+    for (LONG y = c.row_y(1) - 8; y < c.row_y(1) + 8; ++y) dots += pel(img, mx, y) == 0x808080u;
+    EXPECT_GT(dots, 3);
+}
+
+}  // namespace
+
+namespace {
+
+bool yellowish(uint32_t p) { return (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) > 0x90 && (p & 0xFF) < 0x80; }
+
+int count_in(const display::Image& img, LONG x0, LONG y0, LONG x1, LONG y1, bool (*want)(uint32_t)) {
+    int n = 0;
+    for (LONG y = y0; y < y1; ++y)
+        for (LONG x = x0; x < x1; ++x) n += want(pel(img, x, y));
+    return n;
+}
+
+TEST(PaintIcons, PointersStaticsAndFileIcons) {
+    hab();
+    Dialog d("Icons", 600, 50);
+    WinSetWindowPos(d.frame, 0, 0, 0, 300, 200, SWP_SIZE);
+    HPOINTER folder = WinLoadPointer(HWND_DESKTOP, 0, 3810);
+    ASSERT_NE(folder, 0u);
+    EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, 0, 4321), 0u) << "no such resource";
+    HWND icon = d.add(WC_STATIC, "", SS_ICON, 10, 10, 40, 40);
+    WinSendMsg(icon, SM_SETHANDLE, MPFROMLONG(folder), 0);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(icon, SM_QUERYHANDLE, 0, 0)), (LONG)folder);
+    pump();
+    POINTL o{0, 0};
+    WinMapWindowPoints(d.client, HWND_DESKTOP, &o, 1);
+    display::Image img = display::compose_screen();
+    // The static centres the 32-pel icon; its clear corners show the face.
+    EXPECT_GT(count_in(img, o.x + 14, o.y + 14, o.x + 46, o.y + 46, yellowish), 300);
+    EXPECT_EQ(pel(img, o.x + 14, o.y + 45), 0xCCCCCCu);
+
+    // Drawn by hand: a mini icon stays within 16 pels, a halftoned one leaves every other pel.
+    HPS hps = WinGetPS(d.client);
+    ASSERT_TRUE(WinDrawPointer(hps, 100, 10, folder, DP_MINI));
+    ASSERT_TRUE(WinDrawPointer(hps, 140, 10, folder, DP_HALFTONED));
+    EXPECT_FALSE(WinDrawPointer(hps, 0, 0, 0x12345, DP_NORMAL));
+    // File icons: a folder for a directory, a page for a file.
+    HPOINTER dir = WinLoadFileIcon("Z:\\tmp", FALSE), page = WinLoadFileIcon("Z:\\bin\\sh", FALSE);
+    EXPECT_EQ(WinLoadFileIcon("Z:\\no\\such\\thing", FALSE), 0u);
+    ASSERT_NE(dir, 0u);
+    ASSERT_NE(page, 0u);
+    WinDrawPointer(hps, 180, 10, dir, DP_NORMAL);
+    WinDrawPointer(hps, 220, 10, page, DP_NORMAL);
+    WinReleasePS(hps);
+    img = display::compose_screen();
+    EXPECT_GT(count_in(img, o.x + 100, o.y + 10, o.x + 116, o.y + 26, yellowish), 80);
+    EXPECT_EQ(count_in(img, o.x + 116, o.y + 10, o.x + 136, o.y + 50, yellowish), 0);
+    int half = count_in(img, o.x + 140, o.y + 10, o.x + 172, o.y + 42, yellowish);
+    EXPECT_GT(half, 150);
+    EXPECT_LT(half, 320);
+    EXPECT_GT(count_in(img, o.x + 180, o.y + 10, o.x + 212, o.y + 42, yellowish), 300);
+    EXPECT_GT(count_in(img, o.x + 220, o.y + 10, o.x + 252, o.y + 42, [](uint32_t p) { return p == 0xFFFFFFu; }), 200);
+    EXPECT_TRUE(WinFreeFileIcon(dir));
+    EXPECT_TRUE(WinFreeFileIcon(page));
+    EXPECT_TRUE(WinDestroyPointer(folder));
+
+    // A bitmap button shows the program's bitmap its text names, halftoned while disabled.
+    gpi_add_bitmap_resource(NULLHANDLE, 4711, display::Image(12, 10, 0xEE0000));
+    HWND pic = d.add(WC_BUTTON, "#4711", BS_PUSHBUTTON | BS_BITMAP, 60, 60, 40, 30);
+    pump();
+    POINTL b{0, 0};
+    WinMapWindowPoints(pic, HWND_DESKTOP, &b, 1);
+    auto red = [](uint32_t p) { return p == 0xEE0000u; };
+    img = display::compose_screen();
+    EXPECT_EQ(count_in(img, b.x, b.y, b.x + 40, b.y + 30, red), 120);
+    WinEnableWindow(pic, FALSE);
+    pump();
+    img = display::compose_screen();
+    EXPECT_EQ(count_in(img, b.x, b.y, b.x + 40, b.y + 30, red), 60);
+}
+
+}  // namespace

@@ -13,6 +13,8 @@
 
 #include "../acepack/extract.h"
 #include "acepack_files.h"
+#include "display.h"
+#include "gpi_resfile.h"
 #include "os2emu.h"
 #include "pack.h"
 
@@ -171,6 +173,62 @@ TEST_F(Vlpack, Refusals) {
     write("pkg/two/f3", "x");
     vlpack::Built b;
     EXPECT_EQ(make(header() + twelve, b), "");
+}
+
+// A 2 x 1 BMP of 24 bits: red, then blue.
+std::string tiny_bmp() {
+    std::string b = "BM";
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += char(v >> (8 * i)); };
+    auto u16 = [&](uint16_t v) { b += char(v & 0xFF), b += char(v >> 8); };
+    u32(14 + 40 + 8), u32(0), u32(14 + 40);
+    u32(40), u32(2), u32(1), u16(1), u16(24), u32(0), u32(8), u32(0), u32(0), u32(0), u32(0);
+    b += std::string("\x00\x00\xFF\xFF\x00\x00\x00\x00", 8);
+    return b;
+}
+
+TEST_F(Vlpack, PicturesGoBehindThePackagesAsResources) {
+    write("pkg/sign.bmp", tiny_bmp());
+    display::Image img(3, 2, 0x336699);
+    ASSERT_TRUE(display::save_png(img, (tmp / "pkg/pic.png").string()));
+    std::string desc = header() + package(0, "S", "support") + "\n[resources]\nbitmap 100 = pic.png\nicon 7 = sign.bmp\n";
+    vlpack::Built b;
+    ASSERT_EQ(make(desc, b), "");
+    std::vector<resfile::Entry> res;
+    std::string why;
+    ASSERT_TRUE(resfile::parse(b.bytes.data(), b.bytes.size(), res, &why)) << why;
+    ASSERT_EQ(res.size(), 2u);
+    EXPECT_EQ(res[0].type, resfile::Bitmap);
+    EXPECT_EQ(res[0].id, 100u);
+    EXPECT_EQ(res[1].type, resfile::Icon);
+    EXPECT_EQ(res[1].id, 7u);
+    std::string bmp = tiny_bmp();
+    EXPECT_EQ(std::string(res[1].data.begin(), res[1].data.end()), bmp);
+    display::Image back;
+    ASSERT_TRUE(display::decode_picture(res[1].data.data(), res[1].data.size(), back, &why)) << why;
+    ASSERT_EQ(back.width, 2);
+    EXPECT_EQ(back.at(0, 0), 0xFF0000u);
+    EXPECT_EQ(back.at(1, 0), 0x0000FFu);
+    // The section follows the last archive, so the package reader's view is unchanged.
+    size_t section = resfile::section_size(b.bytes.data(), b.bytes.size());
+    vlpack::Built plain;
+    ASSERT_EQ(make(header() + package(0, "S", "support"), plain), "");
+    EXPECT_EQ(b.bytes.size() - section, plain.bytes.size());
+
+    write("pkg/notes.txt", "not a picture");
+    const Refusal cases[] = {
+        {"number 0", "bitmap 0 = pic.png\n", "bitmap needs a number from 1 to 65535"},
+        {"too big", "bitmap 65536 = pic.png\n", "from 1 to 65535"},
+        {"no number", "icon = pic.png\n", "icon needs a number"},
+        {"other kind", "cursor 5 = pic.png\n", "unknown resource key 'cursor 5'"},
+        {"twice", "bitmap 5 = pic.png\nbitmap 5 = sign.bmp\n", "test.ini:16: bitmap 5 given twice (first on line 15)"},
+        {"no file", "bitmap 5 = gone.png\n", "bitmap 5: "},
+        {"not a picture", "bitmap 5 = notes.txt\n", "neither a PNG nor a BMP picture"},
+    };
+    for (const Refusal& c : cases) {
+        vlpack::Built out;
+        std::string err = make(header() + package(0, "S", "support") + "\n[resources]\n" + c.desc, out);
+        EXPECT_NE(err.find(c.expect), std::string::npos) << c.what << ": " << err;
+    }
 }
 
 TEST_F(Vlpack, StubWithAMarkerInPlain) {

@@ -8,6 +8,8 @@
 
 #include "acepack.h"
 #include "acepack_files.h"
+#include "display.h"
+#include "gpi_resfile.h"
 #include "os2crt.h"
 
 namespace vlpack {
@@ -71,7 +73,7 @@ std::string parse_description_text(const std::string& text, const std::string& f
                                    Description& out) {
     out = Description{};
     out.file = file;
-    enum { none, header, package } section = none;
+    enum { none, header, package, resources } section = none;
     bool seen_header = false;
     std::vector<bool> has_files;
     size_t pos = 0;
@@ -92,6 +94,10 @@ std::string parse_description_text(const std::string& text, const std::string& f
                 if (seen_header) return fail("second [header] section");
                 seen_header = true;
                 section = header;
+                continue;
+            }
+            if (name == "resources") {
+                section = resources;
                 continue;
             }
             if (name.rfind("package", 0) == 0) {
@@ -123,6 +129,29 @@ std::string parse_description_text(const std::string& text, const std::string& f
             if (value.find_first_of("-~") != std::string::npos)
                 return fail("header field '" + key + "' holds '-' or '~', which end a field for the installer");
             out.fields[k - field_keys] = value;
+            continue;
+        }
+        if (section == resources) {
+            // "bitmap 100 = picture.png" or "icon 5 = sign.png".
+            size_t sp = key.find_first_of(" \t");
+            std::string kind = key.substr(0, sp), num = sp == std::string::npos ? "" : trim(key.substr(sp));
+            if (kind != "bitmap" && kind != "icon")
+                return fail("unknown resource key '" + key + "' (bitmap N or icon N)");
+            int id = 0;
+            if (num.empty() || num.size() > 5 || !std::all_of(num.begin(), num.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) ||
+                (id = std::stoi(num)) < 1 || id > 65535)
+                return fail(kind + " needs a number from 1 to 65535");
+            if (value.empty()) return fail(kind + " " + num + " needs a picture file");
+            for (const Resource& r : out.resources)
+                if (r.icon == (kind == "icon") && r.id == (unsigned long)id)
+                    return fail(kind + " " + num + " given twice (first on line " + std::to_string(r.line) + ")");
+            std::replace(value.begin(), value.end(), '/', '\\');
+            Resource r;
+            r.icon = kind == "icon";
+            r.id = (unsigned long)id;
+            r.file = is_absolute(value) ? acepack::os2_arg(value) : (dir.empty() ? value : dir + "\\" + value);
+            r.line = line;
+            out.resources.push_back(r);
             continue;
         }
         Package& p = out.packages.back();
@@ -225,6 +254,34 @@ std::string build(const Description& d, const std::vector<uint8_t>& stub, Built&
         if (note)
             note("package " + std::to_string(k) + " \"" + p.name + "\": " + std::to_string(w.entries()) +
                  " entries, " + std::to_string(arc.size()) + " bytes");
+    }
+    // The pictures go last, found from the file's end; the package reader
+    // searches from the start and meets its markers before them.
+    if (!d.resources.empty()) {
+        std::vector<resfile::Entry> entries;
+        for (const Resource& r : d.resources) {
+            std::string name = (r.icon ? "icon " : "bitmap ") + std::to_string(r.id);
+            std::vector<uint8_t> bytes;
+            FILE* f = crt::fopen(r.file.c_str(), "rb");
+            if (!f) return d.file + ":" + std::to_string(r.line) + ": " + name + ": " + r.file + ": cannot be opened: " + std::strerror(errno);
+            uint8_t buf[65536];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+            bool bad = std::ferror(f);
+            std::fclose(f);
+            if (bad) return name + ": " + r.file + ": read error";
+            display::Image img;
+            std::string why;
+            if (!display::decode_picture(bytes.data(), bytes.size(), img, &why))
+                return d.file + ":" + std::to_string(r.line) + ": " + name + ": " + r.file + ": " + why;
+            if (note) note(name + ": " + r.file + ", " + std::to_string(img.width) + " x " + std::to_string(img.height));
+            entries.push_back({r.icon ? resfile::Icon : resfile::Bitmap, uint32_t(r.id), std::move(bytes)});
+        }
+        std::vector<uint8_t> section = resfile::build(entries);
+        if (section.size() > resfile::kMaxSection + resfile::kTrailer)
+            return "the pictures take " + std::to_string(section.size()) + " bytes; the installer reads at most " +
+                   std::to_string(resfile::kMaxSection);
+        b.insert(b.end(), section.begin(), section.end());
     }
     // The installer takes the first occurrence of each marker in the file.
     for (size_t k = 0; k < spans.size(); ++k) {

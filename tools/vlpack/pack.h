@@ -27,10 +27,20 @@ struct Package {
     int line = 0;  // of the section header
 };
 
+// A picture the installer program carries as its own resource: a bitmap
+// (GpiLoadBitmap, the toolkit's bitmaps) or an icon (WinLoadPointer).
+struct Resource {
+    bool icon = false;
+    unsigned long id = 0;  // 1 to 65535
+    std::string file;      // PNG or BMP; OS/2 path relative as package files
+    int line = 0;
+};
+
 struct Description {
     std::string file;  // as named
     std::string fields[header_fields];
     std::vector<Package> packages;
+    std::vector<Resource> resources;
 };
 
 // Reads a description; the error names the file and line.

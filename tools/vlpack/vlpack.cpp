@@ -33,7 +33,13 @@ const char* usage =
     "Each [package N] (N = 0, 1, 2, ... without gaps, at most 20) takes name,\n"
     "files (a folder or file, relative to the description), method (0-5,\n"
     "default 3), solid (yes/no, default no; never for package 0) and\n"
-    "dictionary (10-20, default 20).\n";
+    "dictionary (10-20, default 20).\n"
+    "[resources] adds pictures the installer program carries as its own\n"
+    "resources, for the package's scripts to show by number:\n"
+    "  bitmap N = FILE   bitmap N (1-65535), as gk_bitmap_new/gk_window_set_bitmap\n"
+    "                    and gk_pixmap_grab show it\n"
+    "  icon N = FILE     icon N, as gk_window_set_icon and gk_icon_load load it\n"
+    "FILE is a PNG or an uncompressed BMP, relative to the description.\n";
 
 int fail(const std::string& what, int code = 1) {
     std::fprintf(stderr, "vlpack: %s\n", what.c_str());
