@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
                                                "confirm_overwrite = no\n"
                                                "[package 0]\nname = Support\nfiles = support\n"
                                                "[package 1]\nname = Payload\nfiles = payload\n";
-    if (run("env -u OS2EMU_DRIVE_Z -u OS2EMU_ROOT " + bin + "/vlpack " + tmp + "/stage/bench.vlp --stub " + bin +
-            "/install -o " + tmp + "/setup.exe >/dev/null"))
+    if (run("env -u OS2EMU_DRIVE_Z -u OS2EMU_ROOT " + bin + "/vlpack " + tmp + "/stage/bench.vlp --stub " VELTRA_STUB
+            " -o " + tmp + "/setup.exe >/dev/null"))
         return 1;
     if (run("tar -czf " + tmp + "/payload.tgz -C " + tmp + "/stage payload")) return 1;
     const size_t tree_files = count_files(tmp + "/stage/payload");
