@@ -307,13 +307,15 @@ int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el, uint32_t* f
     }
     int i = 0;
     while (i <= num_el) {
-        in.refill();
+        // A width code (at most 7 bits) and a run length (4 bits).
+        if (in.avail < maxwd_svwd + 4) in.refill();
         const uint16_t c = code[in.peek(maxwd_svwd)];
         in.take(wd_svwd[c]);
         if (c < uplim) {
             wd[i++] = static_cast<uint8_t>(c);
         } else {
-            int l = static_cast<int>(in.get(4)) + 4;
+            int l = static_cast<int>(in.peek(4)) + 4;
+            in.take(4);
             while (l-- && i <= num_el) wd[i++] = 0;
         }
     }
