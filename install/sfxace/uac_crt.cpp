@@ -9,6 +9,7 @@
 #include "host.h"
 #include "os2crt.h"
 #include "uac_sys.h"
+#include "unace.h"
 
 namespace sfxace {
 
@@ -99,6 +100,8 @@ int ovr_delete(const char* n) {
 
 int create_dest_file(const char* file, int a) {
     const bool exists = crt::access(file, 0) == 0;
+    // It may be a file this loop has just written and not yet closed and dated.
+    if (exists) settle_files();
     check_ext_dir(file);
     if (f_err) return -1;
 
@@ -164,11 +167,20 @@ int create_dest_file(const char* file, int a) {
         if (ovr_delete(file)) return -1;
     }
 
+    // A termination request held up only by files being finished ends the
+    // process before another one is begun.
+    if (term_pending) {
+        settle_files();
+        end_after_signal();
+    }
     dest_open = 1;  // a termination request from here on waits for the clean-up
     const int h = crt::open(file, O_WRONLY | O_CREAT | O_TRUNC, 0766);
     if (h < 0) {
         dest_open = 0;
-        if (term_pending) end_after_signal();
+        if (term_pending) {
+            settle_files();
+            end_after_signal();
+        }
         install::error("Could not create destination file \"%s\".", file);
         return h;
     }

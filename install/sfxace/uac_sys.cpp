@@ -6,8 +6,11 @@
 
 namespace sfxace {
 
-volatile std::sig_atomic_t term_pending = 0;
-volatile std::sig_atomic_t dest_open = 0;
+// Shared by the handler, the loop and the loop's helper thread.
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free flags");
+std::atomic<int> term_pending{0};
+std::atomic<int> dest_open{0};
+std::atomic<int> files_finishing{0};
 
 namespace {
 // Inside the handler the signal is held until the handler returns, and then
@@ -28,7 +31,7 @@ void my_signalhandler(int sig_number) {
         term_pending = 1;
         // Nothing half-written: nothing to clean up, and no dialog or script
         // may hold the process up.
-        if (!dest_open) terminate_by_default();
+        if (!dest_open && !files_finishing) terminate_by_default();
         return;
     }
     user_break = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <csignal>
 
 namespace sfxace {
@@ -15,10 +16,13 @@ void set_handler();
 void my_signalhandler(int sig_number);
 
 // Set by the termination request; cancel() stops the loop without a message.
-extern volatile std::sig_atomic_t term_pending;
+extern std::atomic<int> term_pending;
 // 1 from just before a destination file is opened until the loop is done with
-// it (closed, and removed when cut short).
-extern volatile std::sig_atomic_t dest_open;
+// it (handed on to be closed and dated, or removed when cut short).
+extern std::atomic<int> dest_open;
+// 1 while written files wait to be closed and dated by the loop's helper
+// thread; a termination request then waits for them too.
+extern std::atomic<int> files_finishing;
 
 // Ends the process as the termination request would have, so that the parent
 // sees the signal.

@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "bsedos.h"
@@ -345,6 +351,114 @@ bool safe_entry_name(const char* name) {
     }
 }
 
+namespace {
+
+// The entry's date and time for all three times; the rest as queried.
+void give_times(const char* path, uint32_t ftime) {
+    FILESTATUS3 fs{};
+    DosQueryPathInfo(path, FIL_STANDARD, &fs, sizeof fs);
+    const uint16_t d = static_cast<uint16_t>(ftime >> 16);
+    const uint16_t t = static_cast<uint16_t>(ftime & 0xFFFF);
+    std::memcpy(&fs.fdateCreation, &d, 2);
+    std::memcpy(&fs.ftimeCreation, &t, 2);
+    std::memcpy(&fs.fdateLastAccess, &d, 2);
+    std::memcpy(&fs.ftimeLastAccess, &t, 2);
+    std::memcpy(&fs.fdateLastWrite, &d, 2);
+    std::memcpy(&fs.ftimeLastWrite, &t, 2);
+    DosSetPathInfo(path, FIL_STANDARD, &fs, sizeof fs, 0);
+}
+
+// Closing a written file and dating it wait on the file system; a helper
+// thread does both while the next entries are decoded. Their results are
+// not looked at, and nothing looks at such a file before the helper is done
+// with it: an entry whose destination exists waits for it (settle_files),
+// and so does the end of the loop.
+class Finisher {
+public:
+    // The path for the helper: relative paths are taken with the current
+    // directory the loop works in, as it is at the first file.
+    std::string full_path(const char* path) {
+        if (!prefix_known_) {
+            prefix_known_ = true;
+            ULONG disk = 0, map = 0;
+            char dir[CCHMAXPATH];
+            ULONG len = sizeof dir;
+            if (DosQueryCurrentDisk(&disk, &map) == NO_ERROR &&
+                DosQueryCurrentDir(0, reinterpret_cast<PBYTE>(dir), &len) == NO_ERROR) {
+                prefix_ = std::string(1, static_cast<char>('@' + disk)) + ":\\" + dir;
+                if (prefix_.back() != '\\') prefix_ += '\\';
+            }
+        }
+        if (prefix_.empty() || path[1] == ':') return path;
+        if (path[0] == '\\' || path[0] == '/') return prefix_.substr(0, 2) + path;
+        return prefix_ + path;
+    }
+    void post(int fd, std::string path, uint32_t ftime) {
+        std::unique_lock lock(mutex_);
+        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        // A few files in hand at most: each holds a descriptor.
+        changed_.wait(lock, [this] { return jobs_.size() < max_jobs; });
+        files_finishing = 1;
+        jobs_.push_back({fd, std::move(path), ftime});
+        changed_.notify_all();
+    }
+    void settle() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    }
+    ~Finisher() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            changed_.notify_all();
+        }
+        if (worker_.joinable()) worker_.join();
+    }
+
+private:
+    struct Job {
+        int fd;
+        std::string path;
+        uint32_t ftime;
+    };
+    static constexpr size_t max_jobs = 64;
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
+            changed_.notify_all();
+            lock.unlock();
+            ::close(job.fd);
+            give_times(job.path.c_str(), job.ftime);
+            lock.lock();
+            busy_ = false;
+            changed_.notify_all();
+            if (jobs_.empty()) {
+                files_finishing = 0;
+                // A termination request waited for these files.
+                if (term_pending && !dest_open) end_after_signal();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> jobs_;
+    bool busy_ = false, stopping_ = false;
+    std::thread worker_;
+    std::string prefix_;
+    bool prefix_known_ = false;
+};
+
+Finisher* finisher_now = nullptr;
+
+}  // namespace
+
 static void crc_print() {
     // An entry already stopped by an error has had its message.
     if (head.f.CRC32 != rd_crc && install::installstate != 2 && !f_err) install::error("CRC error reading archive!");
@@ -396,6 +510,20 @@ void extract_file() {
 
 void extract_files(int nopath, int test, const char* getfilename) {
     (void)test;
+    // A termination request that came while files were written ends the
+    // process once they are all finished, however the loop ends.
+    struct EndIfTerminated {
+        ~EndIfTerminated() {
+            if (term_pending) end_after_signal();
+        }
+    } end_if_terminated;
+    // Every file is closed and dated when the loop ends, however it ends.
+    // The helper lives on this stack: a process ending meanwhile leaves it be.
+    Finisher finisher;
+    finisher_now = &finisher;
+    struct Forget {
+        ~Forget() { finisher_now = nullptr; }
+    } forget;
     char stored[dest_path_size];
     char path[dest_path_size];
     while (true) {
@@ -434,24 +562,26 @@ void extract_files(int nopath, int test, const char* getfilename) {
         }
         extract_file();
         if (to_file) {
-            ::close(wrhan);
+            const int fd = wrhan;
             wrhan = -1;
-            FILESTATUS3 fs{};
-            DosQueryPathInfo(path, FIL_STANDARD, &fs, sizeof fs);
-            const uint16_t d = static_cast<uint16_t>(head.f.FTIME >> 16);
-            const uint16_t t = static_cast<uint16_t>(head.f.FTIME & 0xFFFF);
-            std::memcpy(&fs.fdateCreation, &d, 2);
-            std::memcpy(&fs.ftimeCreation, &t, 2);
-            std::memcpy(&fs.fdateLastAccess, &d, 2);
-            std::memcpy(&fs.ftimeLastAccess, &t, 2);
-            std::memcpy(&fs.fdateLastWrite, &d, 2);
-            std::memcpy(&fs.ftimeLastWrite, &t, 2);
-            DosSetPathInfo(path, FIL_STANDARD, &fs, sizeof fs, 0);
-            if (f_err) crt::remove(path);
+            if (f_err) {
+                // The entry was cut short: closed, dated and removed at once.
+                ::close(fd);
+                give_times(path, head.f.FTIME);
+                crt::remove(path);
+            } else {
+                finisher.post(fd, finisher.full_path(path), head.f.FTIME);
+            }
             dest_open = 0;
-            if (term_pending) end_after_signal();
+            // With files still being finished, the helper ends the process
+            // when it is done with them.
+            if (term_pending && !files_finishing) end_after_signal();
         }
     }
+}
+
+void settle_files() {
+    if (finisher_now) finisher_now->settle();
 }
 
 }  // namespace sfxace

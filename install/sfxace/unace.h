@@ -31,6 +31,9 @@ void get_next_volname();
 // `test` has no effect.
 void extract_files(int nopath, int test, const char* getfilename);
 void extract_file();
+// Waits until every file the loop has written is closed and dated; the loop
+// hands that to a helper thread.
+void settle_files();
 
 // Whether a stored entry name may be extracted: not empty, not rooted, no
 // drive, no ".." component.

@@ -92,4 +92,7 @@ void sync_screenshots(long timeout_ms);
 // True once the process is ending: waits give up quietly.
 bool stopping();
 
+// True while a scripted user still has lines to play.
+bool scripted_user();
+
 }  // namespace automation

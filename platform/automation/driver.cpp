@@ -161,14 +161,67 @@ struct Runner {
         }
     }
 
-    HWND wait_control(const std::string& text, bool need_enabled) {
-        HWND found = 0;
-        waited = std::string(need_enabled ? "an enabled window" : "a window") + " showing \"" + text + "\"";
+    // Where a window is on the screen (its lower-left corner and size), and
+    // whether its top-level window is the active one.
+    struct Place {
+        HWND hwnd = 0;
+        LONG x = 0, y = 0, cx = 0, cy = 0;
+        bool active = false;
+        bool operator==(const Place&) const = default;
+    };
+    static Place place_of(HWND h) {
+        Place p;
+        SWP swp{};
+        if (!h || !WinQueryWindowPos(h, &swp)) return p;
+        p.hwnd = h;
+        HWND top = h;
+        for (HWND up = h; up && up != HWND_DESKTOP; up = WinQueryWindow(up, QW_PARENT)) top = up;
+        p.active = WinQueryActiveWindow(HWND_DESKTOP) == top;
+        POINTL at{0, 0};
+        WinMapWindowPoints(h, HWND_DESKTOP, &at, 1);
+        p.x = at.x;
+        p.y = at.y;
+        p.cx = swp.cx;
+        p.cy = swp.cy;
+        return p;
+    }
+
+    // Waits until `find` gives a window that is shown (and enabled when asked)
+    // and has kept its place for a while. A page is often visible before it
+    // is in place (sizing a window shows it, the script then moves it, the
+    // layout then places its controls): a click aimed at where a control was
+    // lands on whatever is there once it is read. Showing a page activates it
+    // as its last step, so a control of an inactive window waits longer: its
+    // script may be slow to move it where it belongs.
+    template <class F>
+    HWND wait_still(F find, bool need_enabled) {
+        constexpr auto kStill = std::chrono::milliseconds(100), kStillInactive = std::chrono::milliseconds(1500);
+        Place last;
+        Clock::time_point since{};
+        HWND ready = 0;
         wait_until([&] {
-            found = find_window(text, false);
-            return found && (!need_enabled || WinIsWindowEnabled(found));
+            HWND h = find();
+            Place now = h && WinIsWindowVisible(h) && (!need_enabled || WinIsWindowEnabled(h)) ? place_of(h) : Place{};
+            if (!now.hwnd) {
+                last = now;
+                return false;
+            }
+            if (!(now == last)) {
+                last = now;
+                since = Clock::now();
+                return false;
+            }
+            if (Clock::now() - since < (now.active ? kStill : kStillInactive)) return false;
+            ready = h;
+            return true;
         });
-        return found && (!need_enabled || WinIsWindowEnabled(found)) ? found : 0;
+        if (!ready && last.hwnd) waited += " to stay in place";
+        return ready;
+    }
+
+    HWND wait_control(const std::string& text, bool need_enabled) {
+        waited = std::string(need_enabled ? "an enabled window" : "a window") + " showing \"" + text + "\"";
+        return wait_still([&] { return find_window(text, false); }, need_enabled);
     }
 
     static POINTL centre(HWND h) {
@@ -378,7 +431,7 @@ bool Runner::select_item(const std::string& text) {
             }
         return false;
     };
-    if (!wait_until(find_item)) return false;
+    if (!wait_still([&] { return find_item() ? c.window : HWND(0); }, true)) return false;
     if (c.record) return select_record(c.window, c.record);
     HWND list = c.window;
     if (class_of(c.window) == "#2") {
@@ -482,7 +535,7 @@ bool Runner::check_box(const std::string& text) {
 bool Runner::close_window(const std::string& text) {
     HWND frame = 0;
     waited = "a window titled \"" + text + "\"";
-    if (!wait_until([&] { return (frame = find_window(text, true)) != 0; })) return false;
+    if (!(frame = wait_still([&] { return find_window(text, true); }, false))) return false;
     POINTL p;
     if (pm_close_button_point(frame, &p)) {
         click_at(p, false);

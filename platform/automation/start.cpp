@@ -23,6 +23,7 @@ namespace {
 std::atomic<int> g_shot_number{0};
 std::atomic<bool> g_stop{false};
 std::atomic<bool> g_watching{false};
+std::atomic<bool> g_playing{false};
 
 // What the watcher has seen and whether a shot is still to be taken; the
 // driver waits for it before acting, so that each window gets its own shot.
@@ -101,6 +102,8 @@ std::string save_numbered_screenshot(const std::string& dir, std::string* error)
 
 bool stopping() { return g_stop; }
 
+bool scripted_user() { return g_playing; }
+
 void sync_screenshots(long timeout_ms) {
     if (!g_watching) return;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -134,9 +137,12 @@ void start_from_env() {
     if (!parse_script(ss.str(), lines, &why)) give_up(std::string(script) + ": " + why + "\n");
     Options opts;
     opts.screenshot_dir = dir;
+    g_playing = true;
     threads().driver = std::thread([lines = std::move(lines), opts] {
         std::string failure;
-        if (!run_script(lines, opts, &failure) && !g_stop) give_up(failure);
+        bool met = run_script(lines, opts, &failure);
+        g_playing = false;
+        if (!met && !g_stop) give_up(failure);
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "bsedos.h"
 #include "emu_internal.h"
@@ -20,9 +21,16 @@ using os2emu::detail::Resolved;
 constexpr const char* kAttrName = "user.os2.attr";
 constexpr ULONG kKeptAttrs = FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
 
+// The C library keeps one time zone state, which mktime may reload; its own
+// lock is one the thread checker cannot see, so conversions also take ours.
+std::mutex g_tz_mutex;
+
 void to_fdate(time_t t, FDATE& d, FTIME& tm) {
     struct tm lt {};
-    ::localtime_r(&t, &lt);
+    {
+        std::lock_guard lock(g_tz_mutex);
+        ::localtime_r(&t, &lt);
+    }
     int year = lt.tm_year + 1900;
     if (year < 1980) {
         lt = {};
@@ -54,7 +62,11 @@ bool from_fdate(const FDATE& d, const FTIME& t, struct timespec& out) {
     lt.tm_min = t.minutes;
     lt.tm_sec = t.twosecs * 2;
     lt.tm_isdst = -1;
-    time_t v = ::mktime(&lt);
+    time_t v;
+    {
+        std::lock_guard lock(g_tz_mutex);
+        v = ::mktime(&lt);
+    }
     if (v == time_t(-1)) return false;
     out.tv_sec = v;
     out.tv_nsec = 0;

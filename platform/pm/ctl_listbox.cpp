@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "ctlint.h"
+#include "paint.h"
 
 namespace pm {
 
@@ -21,6 +22,7 @@ struct ListData : CtlData {
     LONG cursor = -1;
     LONG top = 0;
     LONG itemh = 16;
+    bool itemh_set = false;  // LM_SETITEMHEIGHT fixed it; else it follows the font
     bool multi = false;
 };
 
@@ -224,7 +226,18 @@ MRESULT listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         return MRFROMLONG(LIT_NONE);
     }
-    case LM_SETITEMHEIGHT: d->itemh = std::max<LONG>(LONGFROMMP(mp1), 1); return MRFROMLONG(TRUE);
+    case LM_SETITEMHEIGHT:
+        d->itemh = std::max<LONG>(LONGFROMMP(mp1), 1);
+        d->itemh_set = true;
+        ctl_invalidate(hwnd);
+        return MRFROMLONG(TRUE);
+    case WM_PRESPARAMCHANGED:
+        // Rows are as tall as the font needs, and never below 16 pixels.
+        if (LONGFROMMP(mp1) == PP_FONTNAMESIZE && !d->itemh_set) {
+            d->itemh = std::max<LONG>(16, paint::measure(hwnd, "").cy + 2);
+            ctl_invalidate(hwnd);
+        }
+        return 0;
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK: {
         if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
@@ -289,6 +302,11 @@ MRESULT listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     default: break;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+LONG listbox_item_height(HWND hwnd) {
+    ListData* d = data(hwnd);
+    return d ? d->itemh : 16;
 }
 
 }  // namespace pm

@@ -160,6 +160,7 @@ struct MenuView {
     bool bar = false;
 };
 bool menu_view(HWND hwnd, MenuView& v);
+LONG listbox_item_height(HWND hwnd);
 // The window whose click opened a pop-up menu: a double click on it goes
 // through to it (the system-menu button closes the window so).
 void menu_set_anchor(HWND menu, HWND anchor);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ctlint.h"
 #include "gpi_window.h"
 #include "pmint.h"
 
@@ -364,8 +365,8 @@ void paint_listbox(HPS hps, HWND h, const RECTL& r) {
     LONG n = LONGFROMMR(WinSendMsg(h, LM_QUERYITEMCOUNT, 0, 0));
     LONG top = LONGFROMMR(WinSendMsg(h, LM_QUERYTOPINDEX, 0, 0));
     if (top < 0 || top > n) top = 0;
-    // Rows are the list box's own item height (16 until set) from the top.
-    const LONG itemh = 16;
+    // Rows are the list box's own item height from the top.
+    const LONG itemh = std::max<LONG>(listbox_item_height(h), 1);
     std::vector<bool> sel(size_t(std::max<LONG>(n, 0)), false);
     for (LONG i = LIT_FIRST;;) {
         LONG s = (SHORT)SHORT1FROMMR(WinSendMsg(h, LM_QUERYSELECTION, MPFROMSHORT(i), 0));

@@ -495,7 +495,7 @@ MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (title) WinSendMsg(title, TBM_SETHILITE, mp1, 0);
         return 0;
     }
-    case WM_CHAR: break;  // climbs on to the owner (a box is a frame too)
+    case WM_CHAR: return 0;  // its accelerators were taken before dispatch
     default:
         // Application messages go on to the client, so a request sent to a
         // frame runs in the client's procedure.

@@ -148,6 +148,9 @@ bool translate_accel(const InputEvent& ev, QMSG* m) {
         }
         if (!s.alt_alone) return false;
         s.alt_alone = false;
+        // Only into a menu bar: an Alt that comes back from switching host
+        // windows must not drop a system menu.
+        if (!bar) return false;
         cmd = SC_APPMENU;
     } else {
         s.alt_alone = false;

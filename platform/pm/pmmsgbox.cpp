@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "automation.h"
 #include "pmgpi.h"
 #include "pminput.h"
 #include "pmint.h"
@@ -21,6 +22,13 @@ struct MsgBox {
     ULONG result = MBID_ERROR;
     bool done = false;
 };
+
+// On a headless screen without a scripted user only the program's own threads
+// can answer a box (tests do). It gives them this long, then takes the answer
+// closing it would give, so that an unattended run ends instead of waiting
+// for ever.
+constexpr ULONG kUnattendedTimer = 0x7F01;
+constexpr ULONG kUnattendedMs = 3000;
 
 const char* label(ULONG id) {
     switch (id) {
@@ -85,6 +93,13 @@ MRESULT msgbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         }
         case WM_CLOSE:
+            mb->result = mb->close_answer;
+            mb->done = true;
+            return 0;
+        case WM_TIMER:
+            if (SHORT1FROMMP(mp1) != kUnattendedTimer) break;
+            std::fprintf(stderr, "(no one to answer on the headless screen: %s)\n", label(mb->close_answer));
+            std::fflush(stderr);
             mb->result = mb->close_answer;
             mb->done = true;
             return 0;
@@ -235,8 +250,11 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
                     SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     HWND old_focus = WinQueryFocus(HWND_DESKTOP);
     WinSetFocus(HWND_DESKTOP, focus ? focus : frame);
+    const bool unattended = pm_headless() && !automation::scripted_user();
+    if (unattended) WinStartTimer(hab, frame, kUnattendedTimer, kUnattendedMs);
 
     bool quit = !modal_run(hab, mb.done);
+    if (unattended) WinStopTimer(hab, frame, kUnattendedTimer);
     ULONG result = quit ? MBID_ERROR : mb.result;
     {
         std::lock_guard<std::mutex> lk(g_boxes_lock);

@@ -62,6 +62,19 @@ TEST_F(List, SingleSelectionFollowsClicksAndKeysAndTellsTheOwner) {
     EXPECT_EQ(selected(l), 0);
 }
 
+TEST_F(List, RowsGrowWithTheFontUnlessTheirHeightWasSet) {
+    HWND l = list(0, {"one", "two", "three"});
+    click(l, 20, 160 - 1 - 20);
+    EXPECT_EQ(selected(l), 1) << "rows of 16 pixels in the default font";
+    WinSetPresParam(l, PP_FONTNAMESIZE, 12, (PVOID) "18.WarpSans");
+    click(l, 20, 160 - 1 - 20);
+    EXPECT_EQ(selected(l), 0) << "an 18-point row is taller than 21 pixels";
+    WinSendMsg(l, LM_SETITEMHEIGHT, MPFROMLONG(16), 0);
+    WinSetPresParam(l, PP_FONTNAMESIZE, 12, (PVOID) "20.WarpSans");
+    click(l, 20, 160 - 1 - 20);
+    EXPECT_EQ(selected(l), 1) << "a height set by the application stays";
+}
+
 TEST_F(List, MultipleSelectionTogglesItems) {
     HWND l = list(LS_MULTIPLESEL, {"a", "b", "c", "d"});
     click(l, 20, 155);

@@ -376,6 +376,12 @@ TEST_F(FrameInput, SystemCommandsMoveSizeAndChangeTheState) {
     }
     EXPECT_EQ(pos().cx, 308);
 
+    // Alt alone leads only into a menu bar; this frame has none.
+    pm_input_char(KC_VIRTUALKEY | KC_ALT, 0, VK_ALT);
+    pm_input_char(KC_VIRTUALKEY | KC_KEYUP, 0, VK_ALT);
+    pump();
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u) << "no menu is up";
+
     // Alt+F9 and Alt+F5 are the accelerators of Minimize and Restore.
     pm_input_char(KC_VIRTUALKEY | KC_ALT, 0, VK_F9);
     pump();

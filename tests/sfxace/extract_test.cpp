@@ -161,6 +161,28 @@ TEST_F(ExtractToDisk, SameTimeGetsOnlyTheOverwriteQuestion) {
     EXPECT_EQ(testhost::questions, std::vector<std::string>{"Overwrite file \"D:\\APP\\S\"?"});
 }
 
+TEST_F(ExtractToDisk, AnEntryMeetsTheFileItsArchiveWroteJustBefore) {
+    // Files are closed and dated behind the loop's back; an entry that finds
+    // its destination sees it finished, dated like the entry before it.
+    std::vector<entry> entries;
+    for (int i = 0; i < 40; ++i) entries.push_back(stored("F" + std::to_string(i), std::string(3000, 'a' + i % 26)));
+    entries.push_back(stored("S", "first"));
+    entries.push_back(stored("s", "second"));
+    extract(archive(entries));
+    EXPECT_EQ(testhost::questions, std::vector<std::string>{"Overwrite file \"D:\\APP\\s\"?"});
+    // The old file went, the new one takes the name as the entry spells it.
+    EXPECT_EQ(read("s"), "second");
+    EXPECT_FALSE(fs::exists(app + "/S"));
+    for (const char* name : {"D:\\APP\\F0", "D:\\APP\\F39", "D:\\APP\\S"}) {
+        FILESTATUS3 fs3{};
+        ASSERT_EQ(DosQueryPathInfo(reinterpret_cast<PCSZ>(name), FIL_STANDARD, &fs3, sizeof fs3), NO_ERROR);
+        uint16_t d, t;
+        std::memcpy(&d, &fs3.fdateLastWrite, 2);
+        std::memcpy(&t, &fs3.ftimeLastWrite, 2);
+        EXPECT_EQ((static_cast<uint32_t>(d) << 16) | t, default_ftime) << name;
+    }
+}
+
 TEST_F(ExtractToDisk, NewerFileGetsBothQuestions) {
     write("N", "newer");
     make_newer("N");
