@@ -135,6 +135,10 @@ void sdl_close();
 bool sdl_is_open();
 // Presents the current screen now.
 void sdl_present();
+// The mouse pointer the window shows: pels 0xAARRGGBB, top row first, with
+// the hot spot from the top-left. Any thread may set it; the window takes it
+// up on its next round. An empty picture is the system's own arrow.
+void set_pointer_picture(int width, int height, std::vector<uint32_t> argb, int hot_x, int hot_y);
 
 // Starts the screen as requested_mode() says: for sdl, a display thread owns
 // the SDL window and pumps it until display_stop(). Returns true when a

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #ifdef VELTRA_HAVE_SDL2
@@ -13,6 +14,28 @@
 #endif
 
 namespace display {
+
+namespace {
+struct PointerPicture {
+    std::mutex lock;
+    int width = 0, height = 0, hot_x = 0, hot_y = 0;
+    std::vector<uint32_t> argb;
+    uint64_t changes = 0;
+};
+PointerPicture& pointer_picture() {
+    static PointerPicture p;
+    return p;
+}
+}  // namespace
+
+void set_pointer_picture(int width, int height, std::vector<uint32_t> argb, int hot_x, int hot_y) {
+    PointerPicture& p = pointer_picture();
+    std::lock_guard<std::mutex> lk(p.lock);
+    if (width <= 0 || height <= 0 || argb.size() != size_t(width) * size_t(height)) width = height = 0, argb.clear();
+    p.width = width, p.height = height, p.hot_x = hot_x, p.hot_y = hot_y;
+    p.argb = std::move(argb);
+    ++p.changes;
+}
 
 #ifdef VELTRA_HAVE_SDL2
 namespace {
@@ -36,8 +59,32 @@ struct SdlState {
     bool pending = false;
     InputEvent pending_key;
     bool drop_text = false;
+    SDL_Cursor* cursor = nullptr;
+    uint64_t cursor_changes = 0;
 };
 SdlState g_sdl;
+
+// Takes up a new pointer picture on the window's thread.
+void update_cursor() {
+    PointerPicture& p = pointer_picture();
+    std::lock_guard<std::mutex> lk(p.lock);
+    if (p.changes == g_sdl.cursor_changes) return;
+    g_sdl.cursor_changes = p.changes;
+    SDL_Cursor* next = nullptr;
+    if (p.width > 0) {
+        SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormatFrom(p.argb.data(), p.width, p.height, 32, p.width * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+        if (pic) {
+            next = SDL_CreateColorCursor(pic, p.hot_x, p.hot_y);
+            SDL_FreeSurface(pic);
+        }
+    }
+    if (!next) next = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    if (!next) return;
+    SDL_SetCursor(next);
+    if (g_sdl.cursor) SDL_FreeCursor(g_sdl.cursor);
+    g_sdl.cursor = next;
+}
 
 unsigned shift_of(uint16_t mod) {
     unsigned s = 0;
@@ -267,6 +314,7 @@ int sdl_pump(int wait_ms) {
         } while (SDL_PollEvent(&ev));
     }
     flush_pending();
+    update_cursor();
     if (g_sdl.expose || g_sdl.shown != generation()) sdl_present();
     return count;
 }
@@ -274,6 +322,9 @@ int sdl_pump(int wait_ms) {
 void sdl_close() {
     if (!g_sdl.window) return;
     SDL_StopTextInput();
+    if (g_sdl.cursor) SDL_FreeCursor(g_sdl.cursor);
+    g_sdl.cursor = nullptr;
+    g_sdl.cursor_changes = 0;
     SDL_DestroyWindow(g_sdl.window);
     g_sdl.window = nullptr;
     g_sdl.callback = nullptr;

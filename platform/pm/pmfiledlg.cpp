@@ -353,28 +353,14 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
         }
     start_from(&dlg);
 
-    HWND owner_top = 0;
-    if (hwndOwner > HWND_OBJECT) {
-        owner_top = hwndOwner;
-        for (HWND p = hwndOwner; p > HWND_OBJECT; p = WinQueryWindow(p, QW_PARENT)) owner_top = p;
-        if (WinIsWindowEnabled(owner_top)) WinEnableWindow(owner_top, FALSE);
-        else owner_top = 0;
-    }
+    HWND owner_top = modal_disable_owner(hwndOwner);
     LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     LONG x = (pfild->fl & FDS_CENTER) ? (sw - cx) / 2 : pfild->x, y = (pfild->fl & FDS_CENTER) ? (sh - cy) / 2 : pfild->y;
     WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     HWND old_focus = WinQueryFocus(HWND_DESKTOP);
     WinSetFocus(HWND_DESKTOP, dlg.entry);
 
-    QMSG q;
-    bool quit = false;
-    while (!dlg.done) {
-        if (!WinGetMsg(hab, &q, 0, 0, 0)) {
-            quit = true;
-            break;
-        }
-        WinDispatchMsg(hab, &q);
-    }
+    bool quit = !modal_run(hab, dlg.done);
     {
         std::lock_guard<std::mutex> lk(g_dialogs_lock);
         g_dialogs.erase(frame);

@@ -208,6 +208,12 @@ LONG sysvalue(LONG index);
 
 ULONG now_ms();
 
+// Modal windows (message boxes, the file dialog): the owner's top-level
+// window is disabled while one is up (0 when there was none to disable), and
+// this thread's messages run until `done`; false when WM_QUIT came first.
+HWND modal_disable_owner(HWND owner);
+bool modal_run(HAB hab, const bool& done);
+
 // The picture behind an icon or pointer handle, `size` pels square.
 bool pointer_image(HPOINTER hptr, int size, IconImage& out);
 

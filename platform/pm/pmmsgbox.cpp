@@ -158,6 +158,28 @@ LONG icon_of(ULONG style) {
 
 }  // namespace
 
+namespace pm {
+
+HWND modal_disable_owner(HWND owner) {
+    if (owner <= HWND_OBJECT) return 0;
+    HWND top = owner;
+    for (HWND p = owner; p > HWND_OBJECT; p = WinQueryWindow(p, QW_PARENT)) top = p;
+    if (!WinIsWindowEnabled(top)) return 0;
+    WinEnableWindow(top, FALSE);
+    return top;
+}
+
+bool modal_run(HAB hab, const bool& done) {
+    QMSG q;
+    while (!done) {
+        if (!WinGetMsg(hab, &q, 0, 0, 0)) return false;
+        WinDispatchMsg(hab, &q);
+    }
+    return true;
+}
+
+}  // namespace pm
+
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle) {
     std::string text = pszText ? pszText : "", caption = pszCaption ? pszCaption : "";
     if (pm_headless()) {
@@ -220,16 +242,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
         if (i == def) focus = b;
         x += bw + gap;
     }
-    // The owner's window takes no input while the box is up.
-    HWND owner_top = 0;
-    if (hwndOwner > HWND_OBJECT) {
-        owner_top = hwndOwner;
-        for (HWND p = hwndOwner; p > HWND_OBJECT; p = WinQueryWindow(p, QW_PARENT)) owner_top = p;
-        if (WinIsWindowEnabled(owner_top))
-            WinEnableWindow(owner_top, FALSE);
-        else
-            owner_top = 0;
-    }
+    HWND owner_top = modal_disable_owner(hwndOwner);
     // Shown only once the owner is disabled, so that nobody sees the box while
     // the owner still takes input.
     LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
@@ -240,15 +253,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
     const bool unattended = pm_headless() && !automation::scripted_user();
     if (unattended) WinStartTimer(hab, frame, kUnattendedTimer, kUnattendedMs);
 
-    QMSG q;
-    bool quit = false;
-    while (!mb.done) {
-        if (!WinGetMsg(hab, &q, 0, 0, 0)) {
-            quit = true;
-            break;
-        }
-        WinDispatchMsg(hab, &q);
-    }
+    bool quit = !modal_run(hab, mb.done);
     if (unattended) WinStopTimer(hab, frame, kUnattendedTimer);
     ULONG result = quit ? MBID_ERROR : mb.result;
     {

@@ -194,10 +194,23 @@ BOOL WinDestroyPointer(HPOINTER hptr) {
 BOOL WinFreeFileIcon(HPOINTER hptr) { return WinDestroyPointer(hptr); }
 
 BOOL WinSetPointer(HWND, HPOINTER hptrNew) {
-    auto& s = state();
-    Lock lk(s.m);
-    if (hptrNew && !is_sys_pointer(hptrNew) && !s.pointers.count(hptrNew)) return FALSE;
-    s.current_pointer = hptrNew;
+    static HPOINTER shown = 0;  // what the screen's window was last given
+    {
+        auto& s = state();
+        Lock lk(s.m);
+        if (hptrNew && !is_sys_pointer(hptrNew) && !s.pointers.count(hptrNew)) return FALSE;
+        s.current_pointer = hptrNew;
+        if (hptrNew == shown) return TRUE;
+        shown = hptrNew;
+    }
+    IconImage pic;
+    if (hptrNew && pm::pointer_image(hptrNew, 32, pic)) {
+        std::vector<uint32_t> argb(pic.color.pixels.size());
+        for (size_t i = 0; i < argb.size(); ++i) argb[i] = uint32_t(pic.alpha[i]) << 24 | pic.color.pixels[i];
+        display::set_pointer_picture(pic.color.width, pic.color.height, std::move(argb), pic.hot_x, pic.hot_y);
+    } else {
+        display::set_pointer_picture(0, 0, {}, 0, 0);
+    }
     return TRUE;
 }
 
