@@ -15,6 +15,7 @@
 
 #include "automation.h"
 #include "gk.h"
+#include "gui_toolkit.h"
 #include "gpi_window.h"
 #include "host.h"
 #include "os2emu.h"
@@ -29,30 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Toolkit : public ::testing::Environment {
-public:
-    void SetUp() override {
-        char base[] = "/tmp/veltra-rexx-controls-XXXXXX";
-        ASSERT_NE(mkdtemp(base), nullptr);
-        dir = base;
-        fs::create_directories(dir / "drives" / "C");
-        fs::create_directories(dir / "drives" / "E");
-        setenv("OS2EMU_ROOT", (dir / "drives").c_str(), 1);
-        setenv("OS2EMU_DISPLAY", "headless", 1);
-        os2emu::reload_settings();
-        gk_init(1, 0, nullptr);
-        _gktid = gk_thread_id();  // as gk_main would set it
-        hwndHidden = gk_window_new(HWND_DESKTOP, "InstallHidden", 0);
-        ASSERT_NE(hwndHidden, 0u);
-    }
-    void TearDown() override {
-        os2emu::reload_settings();
-        fs::remove_all(dir);
-    }
-    static inline fs::path dir;
-};
+using Toolkit = rexxtest::GuiToolkit;
 
-const auto* toolkit = ::testing::AddGlobalTestEnvironment(new Toolkit);
+const auto* toolkit = ::testing::AddGlobalTestEnvironment(new Toolkit({"C", "E"}));
 
 class RexxControlsTest : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "gk.h"
+#include "gui_toolkit.h"
 #include "host.h"
 #include "os2emu.h"
 #include "rexx.h"
@@ -25,28 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One toolkit for the whole process, as the installer has: this thread is
-// the GUI thread and owns the hidden window.
-class Toolkit : public ::testing::Environment {
-public:
-    void SetUp() override {
-        char base[] = "/tmp/veltra-rexx-gui-XXXXXX";
-        ASSERT_NE(mkdtemp(base), nullptr);
-        dir = base;
-        setenv("OS2EMU_ROOT", (dir / "drives").c_str(), 1);
-        setenv("OS2EMU_DISPLAY", "headless", 1);
-        os2emu::reload_settings();
-        gk_init(1, 0, nullptr);
-        _gktid = gk_thread_id();  // as gk_main would set it
-        hwndHidden = gk_window_new(HWND_DESKTOP, "InstallHidden", 0);
-        ASSERT_NE(hwndHidden, 0u);
-    }
-    void TearDown() override {
-        os2emu::reload_settings();
-        fs::remove_all(dir);
-    }
-    static inline fs::path dir;
-};
+using Toolkit = rexxtest::GuiToolkit;
 
 const auto* toolkit = ::testing::AddGlobalTestEnvironment(new Toolkit);
 
