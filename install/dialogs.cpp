@@ -56,6 +56,15 @@ int select_every(HWND list, int state) {
     return 0;
 }
 
+// Ends the package dialog with `result` (0 for Ok, 1 for Cancel) and closes its window.
+int close_package_dialog(_gkdialog* dialog, intptr_t result) {
+    HWND window = static_cast<package_window*>(dialog->data)->entry.window;
+    gk_dialog_dismiss(dialog, reinterpret_cast<void*>(result));
+    gk_window_destroy(window);
+    open_package_window.reset();
+    return 0;
+}
+
 int package_ok(HWND, void* data) {
     auto* dialog = static_cast<_gkdialog*>(data);
     auto* pw = static_cast<package_window*>(dialog->data);
@@ -63,22 +72,10 @@ int package_ok(HWND, void* data) {
     for (int j = gk_listbox_selected_multi(pw->list, -1); j != -1; j = gk_listbox_selected_multi(pw->list, j))
         lines.push_back(j);
     select_packages(lines.data(), int(lines.size()));
-    HWND window = pw->entry.window;
-    gk_dialog_dismiss(dialog, reinterpret_cast<void*>(intptr_t(0)));
-    gk_window_destroy(window);
-    open_package_window.reset();
-    return 0;
+    return close_package_dialog(dialog, 0);
 }
 
-int package_cancel(HWND, void* data) {
-    auto* dialog = static_cast<_gkdialog*>(data);
-    auto* pw = static_cast<package_window*>(dialog->data);
-    HWND window = pw->entry.window;
-    gk_dialog_dismiss(dialog, reinterpret_cast<void*>(intptr_t(1)));
-    gk_window_destroy(window);
-    open_package_window.reset();
-    return 0;
-}
+int package_cancel(HWND, void* data) { return close_package_dialog(static_cast<_gkdialog*>(data), 1); }
 
 int package_all(HWND, void* data) {
     return select_every(static_cast<package_window*>(static_cast<_gkdialog*>(data)->data)->list, 1);

@@ -5,16 +5,23 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "automation.h"
+#include "configsys.h"
 #include "dialogs.h"
 #include "gk.h"
+#include "globals.h"
 #include "installrun.h"
+#include "instlog.h"
 #include "instsup.h"
+#include "os2crt.h"
+#include "os2emu.h"
 #include "pmwin.h"
 #include "rexx.h"
 #include "rexx_toolkit.h"
+#include "startup.h"
 
 namespace guiworld {
 
@@ -211,6 +218,32 @@ bool script_done(int seconds) {
     }
     gk_window_set_text(marker(), "");
     return done;
+}
+
+bool start_fresh_system(const std::string& root) {
+    using namespace install;
+    setenv("OS2EMU_ROOT", root.c_str(), 1);
+    setenv("OS2EMU_DRIVE_Z", "", 1);
+    unsetenv("OS2EMU_BOOTDRIVE");
+    unsetenv("TMP");
+    unsetenv("TEMP");
+    os2emu::reload_settings();
+    if (crt::mkdir("C:\\PKG") != 0) return false;
+
+    closelog();
+    installstate = success = files = current_file = 0;
+    reason = default_reason;
+    memset(packagesselected, 0, sizeof packagesselected);
+    sfxace::no_update = 0;
+    strcpy(finishedscript, "finish.cmd");
+    strcpy(instlog, "C:\\OS2\\INSTALL\\VLINST.LOG");
+    strcpy(csfile, "C:\\CONFIG.SYS");
+    strcpy(bufile, "C:\\CONFIG.NST");
+    strcpy(installdir2, "");
+    configsys.clear();
+    configfilecount = -1;
+    currentcf.clear();
+    return true;
 }
 
 }  // namespace guiworld

@@ -20,6 +20,11 @@ namespace guiworld {
 extern std::vector<std::string> statuses;
 extern std::vector<unsigned> positions;
 
+// Points the emulated system at a fresh `root` (the first use makes its C:
+// drive, with C:\PKG for the test's packages) and sets the install run's
+// state as a new installer process has it. False when C:\PKG could not be made.
+bool start_fresh_system(const std::string& root);
+
 // Makes the main window with its progress bar (of `range` pels) and status
 // text, and points mainhwnd, hwndper and hwndstatus at them.
 void make_main_window(unsigned range);

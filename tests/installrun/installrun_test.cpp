@@ -90,31 +90,10 @@ protected:
         char tmpl[] = "/tmp/veltra-installrun-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
-        setenv("OS2EMU_ROOT", root.c_str(), 1);
-        setenv("OS2EMU_DRIVE_Z", "", 1);
-        unsetenv("OS2EMU_BOOTDRIVE");
-        unsetenv("TMP");
-        unsetenv("TEMP");
-        os2emu::reload_settings();
-        // The first use makes the fresh system on C:.
-        ASSERT_EQ(crt::mkdir("C:\\PKG"), 0);
-
-        closelog();
-        installstate = success = files = current_file = 0;
-        reason = default_reason;
-        memset(packagesselected, 0, sizeof packagesselected);
+        ASSERT_TRUE(guiworld::start_fresh_system(root));
         packagechosen = 0;
-        sfxace::no_update = 0;
-        guiworld::make_main_window(100);
-        strcpy(finishedscript, "finish.cmd");
-        strcpy(instlog, "C:\\OS2\\INSTALL\\VLINST.LOG");
-        strcpy(csfile, "C:\\CONFIG.SYS");
-        strcpy(bufile, "C:\\CONFIG.NST");
         strcpy(bootdrive, "C");
-        strcpy(installdir2, "");
-        configsys.clear();
-        configfilecount = -1;
-        currentcf.clear();
+        guiworld::make_main_window(100);
     }
     void TearDown() override {
         closelog();

@@ -54,27 +54,7 @@ protected:
         tmp = tmpl;
         root = tmp + "/drives";
         fs::create_directories(root);
-        setenv("OS2EMU_ROOT", root.c_str(), 1);
-        setenv("OS2EMU_DRIVE_Z", "", 1);
-        unsetenv("OS2EMU_BOOTDRIVE");
-        unsetenv("TMP");
-        unsetenv("TEMP");
-        os2emu::reload_settings();
-        ASSERT_EQ(crt::mkdir("C:\\PKG"), 0);
-
-        closelog();
-        installstate = success = files = current_file = 0;
-        reason = default_reason;
-        memset(packagesselected, 0, sizeof packagesselected);
-        sfxace::no_update = 0;
-        strcpy(finishedscript, "finish.cmd");
-        strcpy(instlog, "C:\\OS2\\INSTALL\\VLINST.LOG");
-        strcpy(csfile, "C:\\CONFIG.SYS");
-        strcpy(bufile, "C:\\CONFIG.NST");
-        strcpy(installdir2, "");
-        configsys.clear();
-        configfilecount = -1;
-        currentcf.clear();
+        ASSERT_TRUE(guiworld::start_fresh_system(root));
     }
     void TearDown() override {
         closelog();
