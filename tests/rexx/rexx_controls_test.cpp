@@ -14,6 +14,7 @@
 #include <string>
 
 #include "automation.h"
+#include "crlf.h"
 #include "gk.h"
 #include "gui_toolkit.h"
 #include "gpi_window.h"
@@ -45,12 +46,7 @@ protected:
     }
 
     static void script(const std::string& name, const std::string& text) {
-        std::string crlf;
-        for (char c : text) {
-            if (c == '\n') crlf += '\r';
-            crlf += c;
-        }
-        rexxtest::package[name] = crlf;
+        rexxtest::package[name] = rexxtest::to_crlf(text);
     }
 
     // Serves the GUI thread's windows until `marker` appears (the script's

@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 
+#include "crlf.h"
 #include "gk.h"
 #include "gui_toolkit.h"
 #include "host.h"
@@ -43,12 +44,7 @@ protected:
     }
 
     static void script(const std::string& name, const std::string& text) {
-        std::string crlf;
-        for (char c : text) {
-            if (c == '\n') crlf += '\r';
-            crlf += c;
-        }
-        rexxtest::package[name] = crlf;
+        rexxtest::package[name] = rexxtest::to_crlf(text);
     }
 
     // Starts `name` on a script thread, as a button would, and serves the GUI

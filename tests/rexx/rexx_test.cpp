@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bsedos.h"
+#include "crlf.h"
 #include "gk.h"
 #include "host.h"
 #include "os2emu.h"
@@ -56,12 +57,7 @@ protected:
 
     // Adds a script to the support package; lines end in CR LF as on OS/2.
     static void script(const std::string& name, const std::string& text) {
-        std::string crlf;
-        for (char c : text) {
-            if (c == '\n') crlf += '\r';
-            crlf += c;
-        }
-        rexxtest::package[name] = crlf;
+        rexxtest::package[name] = rexxtest::to_crlf(text);
     }
 
     // The value of a saved variable as a later script would see it.

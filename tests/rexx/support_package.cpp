@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "crlf.h"
 #include "pack.h"
 #include "package.h"
 #include "sfxace/host.h"
@@ -12,12 +13,7 @@
 namespace rexxtest {
 
 void write_support_file(const std::filesystem::path& base, const std::string& name, const std::string& text) {
-    std::string crlf;
-    for (char c : text) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    std::ofstream(base / "C" / "PKG" / "support" / name, std::ios::binary) << crlf;
+    std::ofstream(base / "C" / "PKG" / "support" / name, std::ios::binary) << to_crlf(text);
 }
 
 std::string build_installer(const std::filesystem::path& base, const std::string& description) {
