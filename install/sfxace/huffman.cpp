@@ -1,7 +1,15 @@
 #include "uac_dcpr.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sfxace {
 
@@ -10,56 +18,203 @@ uint16_t sort_org[566];
 
 namespace {
 
-// sort_freq and sort_org side by side (width << 16 | symbol) while sorting, so
-// that an exchange moves one word. Comparisons look at the width alone, so
-// the exchanges are exactly those on the two arrays.
-uint32_t sort_key[566];
+// The sort's outcome is fixed by its exchanges, so this runs the algorithm as
+// written, only cheaper: scanning entry by entry mispredicts a branch at
+// every stop, and most of the work is on runs of equal widths.
+//
+// A partition of [left, right] with pivot p exchanges the k-th entry from the
+// left of width <= p with the k-th from the right of width >= p, both as the
+// range was when the partition began, for as long as these pairs do not
+// cross: the entries between the pair exchanged last are still the original
+// ones, and the scans cannot run past that pair, which now stops both. So a
+// partition takes its exchanges from bit sets of the stops, found a block of
+// widths at a time.
+//
+// A range of equal widths stays one down the recursion, and where its
+// symbols end up depends on its length alone: that order is worked out once
+// per length and then applied as a whole.
 
-constexpr uint32_t width_of(uint32_t key) { return key >> 16; }
+constexpr int max_entries = sizeof sort_freq;
+constexpr int word_bits = 64;
+constexpr int max_words = (max_entries + word_bits - 1) / word_bits;
+// The longest run of equal widths whose order is kept (the largest alphabet
+// of the format); longer runs are partitioned into shorter ones first.
+constexpr int max_kept_order = max_cd_mn + 1;
 
-void sort_keys(int left, int right) {
-    int zl = left, zr = right;
-    const uint32_t pivot = width_of(sort_key[right]);
-    const uint32_t above = pivot << 16 | 0xFFFF;  // key > above: width > pivot
-    const uint32_t below = pivot << 16;           // key < below: width < pivot
-    do {
-        while (sort_key[zl] > above) zl++;
-        while (sort_key[zr] < below) zr--;
-        if (zl <= zr) {
-            std::swap(sort_key[zl], sort_key[zr]);
-            zl++;
-            zr--;
+// The entries being sorted. Behind the last width there is room for a
+// word_bits-long read.
+struct entries {
+    uint8_t* width;
+    uint16_t* symbol;
+
+    void exchange(int a, int b) const {
+        std::swap(width[a], width[b]);
+        std::swap(symbol[a], symbol[b]);
+    }
+};
+
+// Bit i of the block masks: w[i] <= pivot (at_most), w[i] >= pivot (at_least).
+#if defined(__SSE2__)
+constexpr int block = 16;
+void block_stops(const uint8_t* w, uint8_t pivot, uint64_t& at_most, uint64_t& at_least) {
+    const __m128i p = _mm_set1_epi8(static_cast<char>(pivot));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+    // Unsigned comparisons: min(v, p) == v is v <= p, max(v, p) == v is v >= p.
+    at_most = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, p), v)));
+    at_least = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, p), v)));
+}
+#else
+constexpr int block = 8;
+void block_stops(const uint8_t* w, uint8_t pivot, uint64_t& at_most, uint64_t& at_least) {
+    at_most = at_least = 0;
+    for (int i = 0; i < block; i++) {
+        at_most |= static_cast<uint64_t>(w[i] <= pivot) << i;
+        at_least |= static_cast<uint64_t>(w[i] >= pivot) << i;
+    }
+}
+#endif
+
+// Where the scans of a range stop: bit i of left[i / 64] for entry i from the
+// first (width <= pivot), bit i of right[1 + i / 64] (width >= pivot); bits
+// for entries outside the range are clear. The top bit of right[0] stands
+// for entry -1, so that the right stops never run out; the last entry stops
+// both scans, so the left stops run out after the right ones.
+struct stops {
+    uint64_t left[max_words];
+    uint64_t right[1 + max_words];
+};
+
+// Returns whether all count widths equal the pivot.
+bool mark_stops(const uint8_t* w, int count, uint8_t pivot, stops& s) {
+    s.right[0] = uint64_t{1} << (word_bits - 1);
+    uint64_t unequal = 0;
+    for (int base = 0; base < count; base += word_bits) {
+        uint64_t at_most = 0, at_least = 0;
+        for (int i = 0; i < word_bits && base + i < count; i += block) {
+            uint64_t m, l;
+            block_stops(w + base + i, pivot, m, l);
+            at_most |= m << i;
+            at_least |= l << i;
         }
-    } while (zl < zr);
+        const uint64_t keep = ~uint64_t{0} >> (word_bits - std::min(count - base, word_bits));
+        s.left[base / word_bits] = at_most & keep;
+        s.right[1 + base / word_bits] = at_least & keep;
+        unequal |= ~(at_most & at_least) & keep;
+    }
+    return unequal == 0;
+}
+
+void sort_part(entries e, int left, int right);
+
+// One partition of [left, right] with its stops, and the recursion after it.
+void partition(entries e, int left, int right, const stops& s) {
+    uint8_t* const w = e.width + left;
+    uint16_t* const sym = e.symbol + left;
+    const int last = right - left;
+    // The stops in turn, relative to left: lowest left stop, highest right
+    // stop.
+    const uint64_t* lword = s.left;
+    const uint64_t* rword = s.right + 1 + last / word_bits;
+    int lbase = 0, rbase = last / word_bits * word_bits;
+    uint64_t lbits = *lword, rbits = *rword;
+    int zl, zr;
+    int last_l = -1, last_r = last + 1;  // the pair exchanged last
+    for (;;) {
+        while (lbits == 0) {
+            lbits = *++lword;
+            lbase += word_bits;
+        }
+        while (rbits == 0) {
+            rbits = *--rword;
+            rbase -= word_bits;
+        }
+        const int l = lbase + std::countr_zero(lbits);
+        const int top = std::bit_width(rbits) - 1;
+        const int r = rbase + top;
+        if (l > r) {
+            // The scans stopped at the pair exchanged last at the latest.
+            zl = std::min(l, last_r);
+            zr = std::max(r, last_l);
+            break;
+        }
+        std::swap(w[l], w[r]);
+        std::swap(sym[l], sym[r]);
+        zl = l + 1;
+        zr = r - 1;
+        if (zl >= zr) break;
+        lbits &= lbits - 1;
+        rbits &= ~(uint64_t{1} << top);
+        last_l = l;
+        last_r = r;
+    }
+    zl += left;
+    zr += left;
+
     if (left < zr) {
         if (left < zr - 1)
-            sort_keys(left, zr);
-        else if (width_of(sort_key[left]) < width_of(sort_key[zr]))
-            std::swap(sort_key[left], sort_key[zr]);
+            sort_part(e, left, zr);
+        else if (e.width[left] < e.width[zr])
+            e.exchange(left, zr);
     }
     if (right > zl) {
         if (zl < right - 1)
-            sort_keys(zl, right);
-        else if (width_of(sort_key[zl]) < width_of(sort_key[right]))
-            std::swap(sort_key[zl], sort_key[right]);
+            sort_part(e, zl, right);
+        else if (e.width[zl] < e.width[right])
+            e.exchange(zl, right);
     }
 }
+
+// order[i]: the entry of a run of count equal widths whose symbol the sort
+// moves to i.
+const std::vector<uint16_t>& equal_order(int count) {
+    static std::vector<uint16_t> kept[max_kept_order + 1];
+    std::vector<uint16_t>& order = kept[count];
+    if (order.empty()) {
+        std::vector<uint8_t> w(count + word_bits, 0);
+        std::vector<uint16_t> from(count);
+        for (int i = 0; i < count; i++) from[i] = static_cast<uint16_t>(i);
+        stops s;
+        mark_stops(w.data(), count, 0, s);
+        partition({w.data(), from.data()}, 0, count - 1, s);
+        order = std::move(from);
+    }
+    return order;
+}
+
+// Sorts [left, right], left < right, as sortrange does.
+void sort_part(entries e, int left, int right) {
+    const int count = right - left + 1;
+    stops s;
+    if (mark_stops(e.width + left, count, e.width[right], s) && count <= max_kept_order) {
+        const std::vector<uint16_t>& order = equal_order(count);
+        uint16_t moved[max_kept_order];
+        for (int i = 0; i < count; i++) moved[i] = e.symbol[left + order[i]];
+        std::copy_n(moved, count, e.symbol + left);
+        return;
+    }
+    partition(e, left, right, s);
+}
+
+// The widths sortrange sorts, from the first.
+uint8_t padded_width[max_entries + word_bits];
 
 }  // namespace
 
 void sortrange(int left, int right) {
-    // The scans never leave [left, right]: each stops at the pivot or at an
-    // entry just exchanged.
-    for (int i = left; i <= right; i++) sort_key[i] = static_cast<uint32_t>(sort_freq[i]) << 16 | sort_org[i];
-    sort_keys(left, right);
-    for (int i = left; i <= right; i++) {
-        sort_freq[i] = static_cast<uint8_t>(width_of(sort_key[i]));
-        sort_org[i] = static_cast<uint16_t>(sort_key[i]);
-    }
+    if (left >= right) return;
+    const int count = right - left + 1;
+    std::memcpy(padded_width, sort_freq + left, count);
+    sort_part({padded_width, sort_org + left}, 0, count - 1);
+    std::memcpy(sort_freq + left, padded_width, count);
 }
 
 void quicksort(int n) {
-    for (int i = 0; i <= n; i++) sort_org[i] = static_cast<uint16_t>(i);
+    static constexpr auto identity = [] {
+        std::array<uint16_t, max_entries> a{};
+        for (int i = 0; i < max_entries; i++) a[i] = static_cast<uint16_t>(i);
+        return a;
+    }();
+    std::copy_n(identity.begin(), n + 1, sort_org);
     sortrange(0, n);
 }
 

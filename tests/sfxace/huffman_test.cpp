@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace sfxace;
@@ -74,6 +76,107 @@ TEST(Quicksort, SortsLargeAlphabetsDescending) {
         seen[sort_org[i]]++;
     }
     for (int s = 0; s <= 282; s++) EXPECT_EQ(seen[s], 1) << "symbol " << s;
+}
+
+// The sort as the format describes it, on two plain arrays.
+void reference_sortrange(uint8_t* freq, uint16_t* org, int left, int right) {
+    auto exchange = [&](int a, int b) {
+        std::swap(freq[a], freq[b]);
+        std::swap(org[a], org[b]);
+    };
+    int zl = left, zr = right;
+    const uint8_t pivot = freq[right];
+    do {
+        while (freq[zl] > pivot) zl++;
+        while (freq[zr] < pivot) zr--;
+        if (zl <= zr) {
+            exchange(zl, zr);
+            zl++;
+            zr--;
+        }
+    } while (zl < zr);
+    if (left < zr) {
+        if (left < zr - 1)
+            reference_sortrange(freq, org, left, zr);
+        else if (freq[left] < freq[zr])
+            exchange(left, zr);
+    }
+    if (right > zl) {
+        if (zl < right - 1)
+            reference_sortrange(freq, org, zl, right);
+        else if (freq[zl] < freq[right])
+            exchange(zl, right);
+    }
+}
+
+// Widths shaped like the archiver's tables and like the sort's own worst cases.
+enum class Shape { MostlyZero, FewWidths, Uniform, AllEqual, Sorted, Reversed, FullRange };
+
+std::vector<uint8_t> widths_of(Shape shape, int count, uint32_t& seed) {
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    const uint8_t few[4] = {static_cast<uint8_t>(next() % 16), static_cast<uint8_t>(next() % 16),
+                            static_cast<uint8_t>(next() % 16), static_cast<uint8_t>(next() % 16)};
+    const unsigned kinds = 2 + next() % 3;
+    std::vector<uint8_t> w(count);
+    for (int i = 0; i < count; i++) {
+        switch (shape) {
+            case Shape::MostlyZero: w[i] = next() % 4 ? 0 : static_cast<uint8_t>(1 + next() % 15); break;
+            case Shape::FewWidths: w[i] = few[next() % kinds]; break;
+            case Shape::Uniform: w[i] = static_cast<uint8_t>(next() % 16); break;
+            case Shape::AllEqual: w[i] = few[0]; break;
+            case Shape::Sorted: w[i] = static_cast<uint8_t>(15 - i * 16 / count); break;
+            case Shape::Reversed: w[i] = static_cast<uint8_t>(i * 16 / count); break;
+            case Shape::FullRange: w[i] = static_cast<uint8_t>(next()); break;
+        }
+    }
+    return w;
+}
+
+TEST(Sortrange, MakesTheReferenceExchanges) {
+    const Shape shapes[] = {Shape::MostlyZero, Shape::FewWidths, Shape::Uniform, Shape::AllEqual,
+                            Shape::Sorted,     Shape::Reversed,  Shape::FullRange};
+    uint32_t seed = 2024;
+    for (Shape shape : shapes) {
+        for (int count = 1; count <= 566; count += count < 80 ? 1 : 7) {
+            // The whole array from 0 as quicksort sorts it, and a sub-range
+            // with neighbours that must stay untouched.
+            const int left = count < 566 ? static_cast<int>(seed % (566 - count + 1)) : 0;
+            for (int first : {0, left}) {
+                const std::vector<uint8_t> all = widths_of(shape, 566, seed);
+                std::vector<uint8_t> freq = all;
+                std::vector<uint16_t> org(566);
+                for (int i = 0; i < 566; i++) org[i] = static_cast<uint16_t>(i * 7 % 566);
+                std::copy(freq.begin(), freq.end(), sort_freq);
+                std::copy(org.begin(), org.end(), sort_org);
+                reference_sortrange(freq.data(), org.data(), first, first + count - 1);
+                sortrange(first, first + count - 1);
+                ASSERT_EQ(std::vector<uint8_t>(sort_freq, sort_freq + 566), freq)
+                    << "shape " << static_cast<int>(shape) << ", entries " << first << " ... "
+                    << first + count - 1;
+                ASSERT_EQ(std::vector<uint16_t>(sort_org, sort_org + 566), org)
+                    << "shape " << static_cast<int>(shape) << ", entries " << first << " ... "
+                    << first + count - 1;
+            }
+        }
+    }
+}
+
+TEST(Quicksort, NumbersTheSymbolsAsTheReferenceSortOrdersThem) {
+    uint32_t seed = 77;
+    for (int n : {0, 1, 2, 3, 255, 282, 565}) {
+        const std::vector<uint8_t> w = widths_of(Shape::MostlyZero, n + 1, seed);
+        std::vector<uint8_t> freq = w;
+        std::vector<uint16_t> org(n + 1);
+        for (int i = 0; i <= n; i++) org[i] = static_cast<uint16_t>(i);
+        if (n > 0) reference_sortrange(freq.data(), org.data(), 0, n);
+        std::copy(w.begin(), w.end(), sort_freq);
+        quicksort(n);
+        EXPECT_EQ(std::vector<uint8_t>(sort_freq, sort_freq + n + 1), freq) << "n = " << n;
+        EXPECT_EQ(std::vector<uint16_t>(sort_org, sort_org + n + 1), org) << "n = " << n;
+    }
 }
 
 TEST(CodeOfTable, GivesEachSymbolTheCodeThatDecodesToIt) {
