@@ -420,7 +420,7 @@ void copystr(uint32_t d, int l) {
     dcpr_dpos = copy_match(dcpr_text, dcpr_dican, copy_fast_end(dcpr_dicsiz), dcpr_dpos, d, l);
 }
 
-void decompress() {
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void decompress() {
     // No code is wider than 11 bits.
     bit_reader in;
     uint8_t* const text = dcpr_text;
@@ -445,7 +445,15 @@ void decompress() {
         dcpr_oldnum = static_cast<int16_t>(num);
     };
 
+    // Between symbols the reader holds at least 56 bits, and `e` is the entry
+    // of the next symbol, looked up as soon as its bits were there.
+    uint32_t e;
+    auto look_ahead = [&] {
+        in.refill();
+        e = fast_mn[in.peek(maxwd_mn)];
+    };
     in.load();
+    look_ahead();
     while (left > 0) {
         if (sym_left == 0) [[unlikely]] {
             store();
@@ -455,6 +463,7 @@ void decompress() {
             }
             sym_left = blocksize ? static_cast<uint16_t>(blocksize) : 0x10000;
             in.load();
+            look_ahead();
         }
         // A stretch of literals, as many as can come without checking any
         // limit on the way: each symbol gives at least one byte, and literals
@@ -462,38 +471,34 @@ void decompress() {
         uint8_t* const start = text + dpos;
         uint8_t* const end = start + std::min({left, sym_left, static_cast<int>(dicsiz - dpos)});
         uint8_t* p = start;
-        // Two symbols to a refill: the 56 bits a refill leaves hold them and,
-        // after the second, a match's extra bits (at most 21) and its length
-        // symbol. The next symbol is looked up before the refill, from bits
-        // already there, so that the refill is not on the way from one lookup
-        // to the next.
-        in.refill();
-        uint32_t e = fast_mn[in.peek(maxwd_mn)];
+        // Two symbols to a refill: the 56 bits hold them and, after the
+        // second, a match's extra bits (at most 21) and its length symbol.
+        // Each lookup comes before the byte store and the refill, so that
+        // neither is on the way from one lookup to the next.
         uint32_t c;
-        bool stretch = true;
         while (true) {
-            for (int k = 0; k < 2; k++) {
-                in.take(entry_bits(e));
-                c = entry_symbol(e);
-                if (c > 255) {
-                    stretch = false;
-                    break;
-                }
-                e = fast_mn[in.peek(maxwd_mn)];
-                *p = static_cast<uint8_t>(c);
-                if (++p == end) {
-                    stretch = false;
-                    break;
-                }
-            }
-            if (!stretch) break;
+            in.take(entry_bits(e));
+            c = entry_symbol(e);
+            if (c > 255) break;
+            e = fast_mn[in.peek(maxwd_mn)];
+            *p = static_cast<uint8_t>(c);
+            if (++p == end) break;
+            in.take(entry_bits(e));
+            c = entry_symbol(e);
+            if (c > 255) break;
+            e = fast_mn[in.peek(maxwd_mn)];
+            *p = static_cast<uint8_t>(c);
             in.refill();
+            if (++p == end) break;
         }
         const int n = static_cast<int>(p - start);
         dpos = (dpos + n) & dican;
         left -= n;
         sym_left -= n;
-        if (c <= 255) continue;
+        if (c <= 255) {
+            in.refill();
+            continue;
+        }
 
         // A match.
         sym_left--;
@@ -521,6 +526,7 @@ void decompress() {
         }
         const uint32_t el = fast_lg[in.peek(maxwd_mn)];
         in.take(entry_bits(el));
+        look_ahead();
         const int len = static_cast<int>(entry_symbol(el)) + base;
         left -= len;
         dpos = copy_match(text, dican, fast_end, dpos, d + 1, len);
