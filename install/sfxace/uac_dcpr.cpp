@@ -305,6 +305,10 @@ int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el, uint32_t* f
         in.store();
         return 0;
     }
+    // The codes are differences, accumulated modulo uplim as they come (a run
+    // repeats the last width); a non-zero sum is a width less lolim.
+    int sum = 0;
+    auto width = [&] { return static_cast<uint8_t>(sum ? sum + lolim : 0); };
     int i = 0;
     while (i <= num_el) {
         // A width code (at most 7 bits) and a run length (4 bits).
@@ -312,23 +316,17 @@ int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el, uint32_t* f
         const uint16_t c = code[in.peek(maxwd_svwd)];
         in.take(wd_svwd[c]);
         if (c < uplim) {
-            wd[i++] = static_cast<uint8_t>(c);
+            // Both terms are below uplim, so one subtraction reduces the sum.
+            sum += c;
+            if (sum >= uplim) sum -= uplim;
+            wd[i++] = width();
         } else {
             int l = static_cast<int>(in.peek(4)) + 4;
             in.take(4);
-            while (l-- && i <= num_el) wd[i++] = 0;
+            while (l-- && i <= num_el) wd[i++] = width();
         }
     }
     in.store();
-    if (uplim) {
-        // Both terms are below uplim, so the sum is reduced by one subtraction.
-        for (i = 1; i <= num_el; i++) {
-            const int sum = wd[i] + wd[i - 1];
-            wd[i] = static_cast<uint8_t>(sum >= uplim ? sum - uplim : sum);
-        }
-    }
-    for (i = 0; i <= num_el; i++)
-        if (wd[i]) wd[i] = static_cast<uint8_t>(wd[i] + lolim);
     if (!fast) return makecode(maxwd, num_el, wd, code);
     const int filled = lay_out_code(maxwd, num_el, wd, [&](uint32_t first, uint32_t count, uint16_t sym) {
         fill_run(fast + first, count, fast_entry(sym, wd[sym]));
