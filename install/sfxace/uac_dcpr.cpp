@@ -351,9 +351,8 @@ int calc_dectabs() {
 
 namespace {
 
-template <class T>
-inline void move_bytes(uint8_t* text, uint32_t dst, uint32_t src) {
-    T v;
+inline void move8(uint8_t* text, uint32_t dst, uint32_t src) {
+    uint64_t v;
     std::memcpy(&v, text + src, sizeof v);
     std::memcpy(text + dst, &v, sizeof v);
 }
@@ -364,6 +363,19 @@ constexpr uint32_t copy_slack = 16;
 // nor does the wide copy's slack.
 inline uint32_t copy_fast_end(uint32_t dicsiz) { return dicsiz - maxcode - copy_slack; }
 
+// For a match closer than 8 bytes, whose bytes repeat with the period of its
+// distance g: the first eight bytes are source byte j % g, and so is every
+// stretch of eight that starts at a multiple of g, such as period_step[g].
+constexpr uint8_t period_index[8][8] = {{},
+                                        {0, 0, 0, 0, 0, 0, 0, 0},
+                                        {0, 1, 0, 1, 0, 1, 0, 1},
+                                        {0, 1, 2, 0, 1, 2, 0, 1},
+                                        {0, 1, 2, 3, 0, 1, 2, 3},
+                                        {0, 1, 2, 3, 4, 0, 1, 2},
+                                        {0, 1, 2, 3, 4, 5, 0, 1},
+                                        {0, 1, 2, 3, 4, 5, 6, 0}};
+constexpr uint8_t period_step[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+
 // Copies a match of l bytes (2 ... maxcode) from d bytes back, giving exactly
 // the bytes of a copy one byte at a time in increasing order, where a source
 // overlapping the destination repeats the bytes just written. Returns the new
@@ -372,29 +384,25 @@ inline uint32_t copy_fast_end(uint32_t dicsiz) { return dicsiz - maxcode - copy_
                                                   uint32_t d, int l) {
     uint32_t src = (dpos - d) & dican;
     if (dpos < fast_end && src < fast_end && src < dpos) [[likely]] {
+        // Whole 8-byte stores, which may run up to 31 bytes past the match:
+        // those bytes are saved first and put back, since a later match may
+        // still read them (the dictionary's oldest bytes).
+        uint8_t* const out = text + dpos;
+        uint8_t saved[copy_slack];
+        std::memcpy(saved, out + l, copy_slack);
         const uint32_t gap = dpos - src;
-        if (gap >= 8 || gap == 1) {
-            // Whole 8-byte moves, the first two unconditionally. With a gap of 8
-            // or more each move reads only bytes that are final already (they
-            // lie at least 8 before the end of the bytes it writes); a gap of 1
-            // repeats one byte. The moves may run up to 15 bytes past the match:
-            // those bytes are saved first and put back, since a later match may
-            // still read them (the dictionary's oldest bytes).
-            uint8_t* const out = text + dpos;
-            uint8_t saved[copy_slack];
-            std::memcpy(saved, out + l, copy_slack);
-            if (gap == 1) {
-                const uint64_t v = text[src] * 0x0101010101010101ull;
-                for (int i = 0; i < l; i += 8) std::memcpy(out + i, &v, 8);
-            } else {
-                move_bytes<uint64_t>(text, dpos, src);
-                move_bytes<uint64_t>(text, dpos + 8, src + 8);
-                for (int i = 16; i < l; i += 8) move_bytes<uint64_t>(text, dpos + i, src + i);
-            }
-            std::memcpy(out + l, saved, copy_slack);
+        if (gap >= 8) [[likely]] {
+            // Each move reads only bytes that are final already: they lie at
+            // least 8 before the end of the bytes it writes. Most matches are
+            // short, so the first four moves come unconditionally.
+            for (int i = 0; i < 16; i += 8) move8(text, dpos + i, src + i);
+            for (int i = 16; i < l; i += 8) move8(text, dpos + i, src + i);
         } else {
-            for (int i = 0; i < l; i++) text[dpos + i] = text[src + i];
+            uint8_t period[8];
+            for (int j = 0; j < 8; j++) period[j] = text[src + period_index[gap][j]];
+            for (int i = 0; i < l; i += period_step[gap]) std::memcpy(out + i, period, sizeof period);
         }
+        std::memcpy(out + l, saved, copy_slack);
         return (dpos + l) & dican;
     }
     while (l-- > 0) {
