@@ -305,6 +305,10 @@ int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el, uint32_t* f
         in.store();
         return 0;
     }
+    // The codes are differences, accumulated modulo uplim as they come (a run
+    // repeats the last width); a non-zero sum is a width less lolim.
+    int sum = 0;
+    auto width = [&] { return static_cast<uint8_t>(sum ? sum + lolim : 0); };
     int i = 0;
     while (i <= num_el) {
         // A width code (at most 7 bits) and a run length (4 bits).
@@ -312,23 +316,17 @@ int read_wd(unsigned maxwd, uint16_t* code, uint8_t* wd, int max_el, uint32_t* f
         const uint16_t c = code[in.peek(maxwd_svwd)];
         in.take(wd_svwd[c]);
         if (c < uplim) {
-            wd[i++] = static_cast<uint8_t>(c);
+            // Both terms are below uplim, so one subtraction reduces the sum.
+            sum += c;
+            if (sum >= uplim) sum -= uplim;
+            wd[i++] = width();
         } else {
             int l = static_cast<int>(in.peek(4)) + 4;
             in.take(4);
-            while (l-- && i <= num_el) wd[i++] = 0;
+            while (l-- && i <= num_el) wd[i++] = width();
         }
     }
     in.store();
-    if (uplim) {
-        // Both terms are below uplim, so the sum is reduced by one subtraction.
-        for (i = 1; i <= num_el; i++) {
-            const int sum = wd[i] + wd[i - 1];
-            wd[i] = static_cast<uint8_t>(sum >= uplim ? sum - uplim : sum);
-        }
-    }
-    for (i = 0; i <= num_el; i++)
-        if (wd[i]) wd[i] = static_cast<uint8_t>(wd[i] + lolim);
     if (!fast) return makecode(maxwd, num_el, wd, code);
     const int filled = lay_out_code(maxwd, num_el, wd, [&](uint32_t first, uint32_t count, uint16_t sym) {
         fill_run(fast + first, count, fast_entry(sym, wd[sym]));
@@ -353,9 +351,8 @@ int calc_dectabs() {
 
 namespace {
 
-template <class T>
-inline void move_bytes(uint8_t* text, uint32_t dst, uint32_t src) {
-    T v;
+inline void move8(uint8_t* text, uint32_t dst, uint32_t src) {
+    uint64_t v;
     std::memcpy(&v, text + src, sizeof v);
     std::memcpy(text + dst, &v, sizeof v);
 }
@@ -366,6 +363,19 @@ constexpr uint32_t copy_slack = 16;
 // nor does the wide copy's slack.
 inline uint32_t copy_fast_end(uint32_t dicsiz) { return dicsiz - maxcode - copy_slack; }
 
+// For a match closer than 8 bytes, whose bytes repeat with the period of its
+// distance g: the first eight bytes are source byte j % g, and so is every
+// stretch of eight that starts at a multiple of g, such as period_step[g].
+constexpr uint8_t period_index[8][8] = {{},
+                                        {0, 0, 0, 0, 0, 0, 0, 0},
+                                        {0, 1, 0, 1, 0, 1, 0, 1},
+                                        {0, 1, 2, 0, 1, 2, 0, 1},
+                                        {0, 1, 2, 3, 0, 1, 2, 3},
+                                        {0, 1, 2, 3, 4, 0, 1, 2},
+                                        {0, 1, 2, 3, 4, 5, 0, 1},
+                                        {0, 1, 2, 3, 4, 5, 6, 0}};
+constexpr uint8_t period_step[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+
 // Copies a match of l bytes (2 ... maxcode) from d bytes back, giving exactly
 // the bytes of a copy one byte at a time in increasing order, where a source
 // overlapping the destination repeats the bytes just written. Returns the new
@@ -374,29 +384,25 @@ inline uint32_t copy_fast_end(uint32_t dicsiz) { return dicsiz - maxcode - copy_
                                                   uint32_t d, int l) {
     uint32_t src = (dpos - d) & dican;
     if (dpos < fast_end && src < fast_end && src < dpos) [[likely]] {
+        // Whole 8-byte stores, which may run up to 31 bytes past the match:
+        // those bytes are saved first and put back, since a later match may
+        // still read them (the dictionary's oldest bytes).
+        uint8_t* const out = text + dpos;
+        uint8_t saved[copy_slack];
+        std::memcpy(saved, out + l, copy_slack);
         const uint32_t gap = dpos - src;
-        if (gap >= 8 || gap == 1) {
-            // Whole 8-byte moves, the first two unconditionally. With a gap of 8
-            // or more each move reads only bytes that are final already (they
-            // lie at least 8 before the end of the bytes it writes); a gap of 1
-            // repeats one byte. The moves may run up to 15 bytes past the match:
-            // those bytes are saved first and put back, since a later match may
-            // still read them (the dictionary's oldest bytes).
-            uint8_t* const out = text + dpos;
-            uint8_t saved[copy_slack];
-            std::memcpy(saved, out + l, copy_slack);
-            if (gap == 1) {
-                const uint64_t v = text[src] * 0x0101010101010101ull;
-                for (int i = 0; i < l; i += 8) std::memcpy(out + i, &v, 8);
-            } else {
-                move_bytes<uint64_t>(text, dpos, src);
-                move_bytes<uint64_t>(text, dpos + 8, src + 8);
-                for (int i = 16; i < l; i += 8) move_bytes<uint64_t>(text, dpos + i, src + i);
-            }
-            std::memcpy(out + l, saved, copy_slack);
+        if (gap >= 8) [[likely]] {
+            // Each move reads only bytes that are final already: they lie at
+            // least 8 before the end of the bytes it writes. Most matches are
+            // short, so the first four moves come unconditionally.
+            for (int i = 0; i < 16; i += 8) move8(text, dpos + i, src + i);
+            for (int i = 16; i < l; i += 8) move8(text, dpos + i, src + i);
         } else {
-            for (int i = 0; i < l; i++) text[dpos + i] = text[src + i];
+            uint8_t period[8];
+            for (int j = 0; j < 8; j++) period[j] = text[src + period_index[gap][j]];
+            for (int i = 0; i < l; i += period_step[gap]) std::memcpy(out + i, period, sizeof period);
         }
+        std::memcpy(out + l, saved, copy_slack);
         return (dpos + l) & dican;
     }
     while (l-- > 0) {
@@ -420,7 +426,7 @@ void copystr(uint32_t d, int l) {
     dcpr_dpos = copy_match(dcpr_text, dcpr_dican, copy_fast_end(dcpr_dicsiz), dcpr_dpos, d, l);
 }
 
-void decompress() {
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void decompress() {
     // No code is wider than 11 bits.
     bit_reader in;
     uint8_t* const text = dcpr_text;
@@ -445,7 +451,15 @@ void decompress() {
         dcpr_oldnum = static_cast<int16_t>(num);
     };
 
+    // Between symbols the reader holds at least 56 bits, and `e` is the entry
+    // of the next symbol, looked up as soon as its bits were there.
+    uint32_t e;
+    auto look_ahead = [&] {
+        in.refill();
+        e = fast_mn[in.peek(maxwd_mn)];
+    };
     in.load();
+    look_ahead();
     while (left > 0) {
         if (sym_left == 0) [[unlikely]] {
             store();
@@ -455,6 +469,7 @@ void decompress() {
             }
             sym_left = blocksize ? static_cast<uint16_t>(blocksize) : 0x10000;
             in.load();
+            look_ahead();
         }
         // A stretch of literals, as many as can come without checking any
         // limit on the way: each symbol gives at least one byte, and literals
@@ -462,38 +477,34 @@ void decompress() {
         uint8_t* const start = text + dpos;
         uint8_t* const end = start + std::min({left, sym_left, static_cast<int>(dicsiz - dpos)});
         uint8_t* p = start;
-        // Two symbols to a refill: the 56 bits a refill leaves hold them and,
-        // after the second, a match's extra bits (at most 21) and its length
-        // symbol. The next symbol is looked up before the refill, from bits
-        // already there, so that the refill is not on the way from one lookup
-        // to the next.
-        in.refill();
-        uint32_t e = fast_mn[in.peek(maxwd_mn)];
+        // Two symbols to a refill: the 56 bits hold them and, after the
+        // second, a match's extra bits (at most 21) and its length symbol.
+        // Each lookup comes before the byte store and the refill, so that
+        // neither is on the way from one lookup to the next.
         uint32_t c;
-        bool stretch = true;
         while (true) {
-            for (int k = 0; k < 2; k++) {
-                in.take(entry_bits(e));
-                c = entry_symbol(e);
-                if (c > 255) {
-                    stretch = false;
-                    break;
-                }
-                e = fast_mn[in.peek(maxwd_mn)];
-                *p = static_cast<uint8_t>(c);
-                if (++p == end) {
-                    stretch = false;
-                    break;
-                }
-            }
-            if (!stretch) break;
+            in.take(entry_bits(e));
+            c = entry_symbol(e);
+            if (c > 255) break;
+            e = fast_mn[in.peek(maxwd_mn)];
+            *p = static_cast<uint8_t>(c);
+            if (++p == end) break;
+            in.take(entry_bits(e));
+            c = entry_symbol(e);
+            if (c > 255) break;
+            e = fast_mn[in.peek(maxwd_mn)];
+            *p = static_cast<uint8_t>(c);
             in.refill();
+            if (++p == end) break;
         }
         const int n = static_cast<int>(p - start);
         dpos = (dpos + n) & dican;
         left -= n;
         sym_left -= n;
-        if (c <= 255) continue;
+        if (c <= 255) {
+            in.refill();
+            continue;
+        }
 
         // A match.
         sym_left--;
@@ -521,6 +532,7 @@ void decompress() {
         }
         const uint32_t el = fast_lg[in.peek(maxwd_mn)];
         in.take(entry_bits(el));
+        look_ahead();
         const int len = static_cast<int>(entry_symbol(el)) + base;
         left -= len;
         dpos = copy_match(text, dican, fast_end, dpos, d + 1, len);

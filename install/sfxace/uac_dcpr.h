@@ -78,8 +78,8 @@ void code_of_table(unsigned maxwd, unsigned size1_t, const uint8_t* wd, const ui
 //   4 bits  lolim, 4 bits uplim
 //   uplim+1 x 3 bits: widths of the width-code symbols 0 ... uplim
 //   then symbols of the width code (7-bit table) until num_el+1 widths are
-//   known: c < uplim is one width difference; c = uplim is a run of unused
-//   symbols of length get(4) + 4.
+//   known: c < uplim is one width difference; c = uplim is a run of
+//   get(4) + 4 zero differences.
 //   With uplim > 0 the differences accumulate: wd[i] = (wd[i] + wd[i-1]) mod uplim;
 //   finally every non-zero width gets lolim added.
 // A block is: main table (max_el 282), length table (max_el 255), 15 bits of

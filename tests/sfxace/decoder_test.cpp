@@ -248,6 +248,7 @@ TEST_F(Extractor, MatchesLeaveTheBytesAfterThemForLaterMatches) {
         {"gap of 10", {lit('a'), lit('b'), lit('c'), lit('d'), lit('e'), lit('f'), lit('g'), lit('h'), lit('i'),
                        lit('j'), match(10, 2), match(dicsiz - 1, 6)}},
         {"gap of 1", {lit('z'), match(1, 3), match(dicsiz - 2, 5)}},
+        {"gap of 3", {lit('x'), lit('y'), lit('z'), match(3, 10), match(dicsiz - 1, 12)}},
         {"long match", {lit('p'), lit('q'), lit('r'), lit('s'), lit('t'), lit('u'), lit('v'), lit('w'),
                         match(8, 21), match(dicsiz - 1, 9)}},
     };
@@ -271,6 +272,28 @@ TEST_F(Extractor, MatchesLeaveTheBytesAfterThemForLaterMatches) {
         const run_result r = run_memory(archive({compressed("x", c.symbols, expect)}));
         EXPECT_EQ(r.data, expect) << c.what;
         EXPECT_TRUE(testhost::errors.empty()) << c.what;
+    }
+}
+
+TEST_F(Extractor, ShortDistancesRepeatTheirPeriod) {
+    // A source closer than the match is long repeats the bytes just written;
+    // the lengths end the match at different points of the repeating pattern.
+    for (uint32_t distance = 1; distance <= 9; distance++) {
+        for (int len : {2, 5, 8, 13, 32, 257}) {
+            std::vector<sym> symbols;
+            std::string expect;
+            for (uint32_t i = 0; i < distance; i++) {
+                symbols.push_back(lit(static_cast<uint8_t>('a' + i)));
+                expect += static_cast<char>('a' + i);
+            }
+            symbols.push_back(match(distance, len));
+            for (int i = 0; i < len; i++) expect += expect[expect.size() - distance];
+            symbols.push_back(lit('#'));
+            expect += '#';
+            testhost::reset();
+            const run_result r = run_memory(archive({compressed("x", symbols, expect)}));
+            EXPECT_EQ(r.data, expect) << "distance " << distance << ", length " << len;
+        }
     }
 }
 
