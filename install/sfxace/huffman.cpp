@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -106,19 +107,16 @@ bool mark_stops(const uint8_t* w, int count, uint8_t pivot, stops& s) {
 
 void sort_part(entries e, int left, int right);
 
-// One partition of [left, right] with its stops, and the recursion after it.
-void partition(entries e, int left, int right, const stops& s) {
-    uint8_t* const w = e.width + left;
-    uint16_t* const sym = e.symbol + left;
-    const int last = right - left;
-    // The stops in turn, relative to left: lowest left stop, highest right
-    // stop.
+// The exchanges of a partition of w[0 ... last], sym[0 ... last] with its
+// stops. Returns where the scans end, {zl, zr}.
+std::pair<int, int> exchange_stops(uint8_t* w, uint16_t* sym, ptrdiff_t last, const stops& s) {
+    // The stops in turn: lowest left stop, highest right stop. zl and zr are
+    // the scans' positions, one past the pair exchanged last.
+    ptrdiff_t zl = 0, zr = last;
     const uint64_t* lword = s.left;
     const uint64_t* rword = s.right + 1 + last / word_bits;
-    int lbase = 0, rbase = last / word_bits * word_bits;
+    ptrdiff_t lbase = 0, rbase = last / word_bits * word_bits;
     uint64_t lbits = *lword, rbits = *rword;
-    int zl, zr;
-    int last_l = -1, last_r = last + 1;  // the pair exchanged last
     for (;;) {
         while (lbits == 0) {
             lbits = *++lword;
@@ -128,25 +126,26 @@ void partition(entries e, int left, int right, const stops& s) {
             rbits = *--rword;
             rbase -= word_bits;
         }
-        const int l = lbase + std::countr_zero(lbits);
+        const ptrdiff_t l = lbase + std::countr_zero(lbits);
         const int top = std::bit_width(rbits) - 1;
-        const int r = rbase + top;
+        const ptrdiff_t r = rbase + top;
         if (l > r) {
-            // The scans stopped at the pair exchanged last at the latest.
-            zl = std::min(l, last_r);
-            zr = std::max(r, last_l);
-            break;
+            // The scans stop at the pair exchanged last at the latest.
+            return {static_cast<int>(std::min(l, zr + 1)), static_cast<int>(std::max(r, zl - 1))};
         }
         std::swap(w[l], w[r]);
         std::swap(sym[l], sym[r]);
         zl = l + 1;
         zr = r - 1;
-        if (zl >= zr) break;
+        if (zl >= zr) return {static_cast<int>(zl), static_cast<int>(zr)};
         lbits &= lbits - 1;
-        rbits &= ~(uint64_t{1} << top);
-        last_l = l;
-        last_r = r;
+        rbits ^= uint64_t{1} << top;
     }
+}
+
+// One partition of [left, right] with its stops, and the recursion after it.
+void partition(entries e, int left, int right, const stops& s) {
+    auto [zl, zr] = exchange_stops(e.width + left, e.symbol + left, right - left, s);
     zl += left;
     zr += left;
 
@@ -187,7 +186,7 @@ void sort_part(entries e, int left, int right) {
     stops s;
     if (mark_stops(e.width + left, count, e.width[right], s) && count <= max_kept_order) {
         const std::vector<uint16_t>& order = equal_order(count);
-        uint16_t moved[max_kept_order];
+        static uint16_t moved[max_kept_order];
         for (int i = 0; i < count; i++) moved[i] = e.symbol[left + order[i]];
         std::copy_n(moved, count, e.symbol + left);
         return;
