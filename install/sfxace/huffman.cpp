@@ -127,7 +127,7 @@ std::pair<int, int> exchange_stops(uint8_t* w, uint16_t* sym, ptrdiff_t last, co
             rbase -= word_bits;
         }
         const ptrdiff_t l = lbase + std::countr_zero(lbits);
-        const int top = std::bit_width(rbits) - 1;
+        const int top = (word_bits - 1) ^ std::countl_zero(rbits);
         const ptrdiff_t r = rbase + top;
         if (l > r) {
             // The scans stop at the pair exchanged last at the latest.
@@ -139,7 +139,7 @@ std::pair<int, int> exchange_stops(uint8_t* w, uint16_t* sym, ptrdiff_t last, co
         zr = r - 1;
         if (zl >= zr) return {static_cast<int>(zl), static_cast<int>(zr)};
         lbits &= lbits - 1;
-        rbits ^= uint64_t{1} << top;
+        rbits &= ~(uint64_t{1} << top);
     }
 }
 
