@@ -85,10 +85,15 @@ struct stops {
     uint64_t right[1 + max_words];
 };
 
-// Returns whether all count widths equal the pivot.
-bool mark_stops(const uint8_t* w, int count, uint8_t pivot, stops& s) {
+// How a range's widths compare with its pivot.
+struct pivot_place {
+    bool none_above;  // no width > pivot
+    bool none_below;  // no width < pivot
+};
+
+pivot_place mark_stops(const uint8_t* w, int count, uint8_t pivot, stops& s) {
     s.right[0] = uint64_t{1} << (word_bits - 1);
-    uint64_t unequal = 0;
+    uint64_t above = 0, below = 0;
     for (int base = 0; base < count; base += word_bits) {
         uint64_t at_most = 0, at_least = 0;
         for (int i = 0; i < word_bits && base + i < count; i += block) {
@@ -100,12 +105,13 @@ bool mark_stops(const uint8_t* w, int count, uint8_t pivot, stops& s) {
         const uint64_t keep = ~uint64_t{0} >> (word_bits - std::min(count - base, word_bits));
         s.left[base / word_bits] = at_most & keep;
         s.right[1 + base / word_bits] = at_least & keep;
-        unequal |= ~(at_most & at_least) & keep;
+        above |= ~at_most & keep;
+        below |= ~at_least & keep;
     }
-    return unequal == 0;
+    return {above == 0, below == 0};
 }
 
-void sort_part(entries e, int left, int right);
+void sort_part(entries e, int left, int right, bool equal = false);
 
 // The exchanges of a partition of w[0 ... last], sym[0 ... last] with its
 // stops. Returns where the scans end, {zl, zr}.
@@ -144,20 +150,24 @@ std::pair<int, int> exchange_stops(uint8_t* w, uint16_t* sym, ptrdiff_t last, co
 }
 
 // One partition of [left, right] with its stops, and the recursion after it.
-void partition(entries e, int left, int right, const stops& s) {
+void partition(entries e, int left, int right, const stops& s, pivot_place place) {
     auto [zl, zr] = exchange_stops(e.width + left, e.symbol + left, right - left, s);
     zl += left;
     zr += left;
 
+    // The widths before zl are >= pivot, those after zr <= pivot (when
+    // zl == zr, the scans have not looked at the one between). With the pivot
+    // the largest or the smallest width, that side is all equal.
+    const bool apart = zl > zr;
     if (left < zr) {
         if (left < zr - 1)
-            sort_part(e, left, zr);
+            sort_part(e, left, zr, apart && place.none_above);
         else if (e.width[left] < e.width[zr])
             e.exchange(left, zr);
     }
     if (right > zl) {
         if (zl < right - 1)
-            sort_part(e, zl, right);
+            sort_part(e, zl, right, apart && place.none_below);
         else if (e.width[zl] < e.width[right])
             e.exchange(zl, right);
     }
@@ -173,25 +183,29 @@ const std::vector<uint16_t>& equal_order(int count) {
         std::vector<uint16_t> from(count);
         for (int i = 0; i < count; i++) from[i] = static_cast<uint16_t>(i);
         stops s;
-        mark_stops(w.data(), count, 0, s);
-        partition({w.data(), from.data()}, 0, count - 1, s);
+        partition({w.data(), from.data()}, 0, count - 1, s, mark_stops(w.data(), count, 0, s));
         order = std::move(from);
     }
     return order;
 }
 
-// Sorts [left, right], left < right, as sortrange does.
-void sort_part(entries e, int left, int right) {
+// Sorts a run of count equal widths from left, count <= max_kept_order.
+void sort_equal(entries e, int left, int count) {
+    const std::vector<uint16_t>& order = equal_order(count);
+    static uint16_t moved[max_kept_order];
+    for (int i = 0; i < count; i++) moved[i] = e.symbol[left + order[i]];
+    std::copy_n(moved, count, e.symbol + left);
+}
+
+// Sorts [left, right], left < right, as sortrange does; `equal` when all its
+// widths are known to be equal.
+void sort_part(entries e, int left, int right, bool equal) {
     const int count = right - left + 1;
+    if (equal && count <= max_kept_order) return sort_equal(e, left, count);
     stops s;
-    if (mark_stops(e.width + left, count, e.width[right], s) && count <= max_kept_order) {
-        const std::vector<uint16_t>& order = equal_order(count);
-        static uint16_t moved[max_kept_order];
-        for (int i = 0; i < count; i++) moved[i] = e.symbol[left + order[i]];
-        std::copy_n(moved, count, e.symbol + left);
-        return;
-    }
-    partition(e, left, right, s);
+    const pivot_place place = mark_stops(e.width + left, count, e.width[right], s);
+    if (place.none_above && place.none_below && count <= max_kept_order) return sort_equal(e, left, count);
+    partition(e, left, right, s, place);
 }
 
 // The widths sortrange sorts, from the first.
