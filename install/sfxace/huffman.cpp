@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstddef>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -116,13 +115,12 @@ void sort_part(entries e, int left, int right, bool equal = false);
 // The exchanges of a partition of w[0 ... last], sym[0 ... last] with its
 // stops. Returns where the scans end, {zl, zr}.
 std::pair<int, int> exchange_stops(uint8_t* w, uint16_t* sym, ptrdiff_t last, const stops& s) {
-    // The stops in turn: lowest left stop, highest right stop. zl and zr are
-    // the scans' positions, one past the pair exchanged last.
-    ptrdiff_t zl = 0, zr = last;
+    // The stops in turn: lowest left stop, highest right stop.
     const uint64_t* lword = s.left;
     const uint64_t* rword = s.right + 1 + last / word_bits;
     ptrdiff_t lbase = 0, rbase = last / word_bits * word_bits;
     uint64_t lbits = *lword, rbits = *rword;
+    ptrdiff_t pair_l = -1, pair_r = last + 1;  // the pair exchanged last
     for (;;) {
         while (lbits == 0) {
             lbits = *++lword;
@@ -133,19 +131,18 @@ std::pair<int, int> exchange_stops(uint8_t* w, uint16_t* sym, ptrdiff_t last, co
             rbase -= word_bits;
         }
         const ptrdiff_t l = lbase + std::countr_zero(lbits);
-        const int top = (word_bits - 1) ^ std::countl_zero(rbits);
+        const unsigned top = (word_bits - 1) ^ std::countl_zero(rbits);
         const ptrdiff_t r = rbase + top;
-        if (l > r) {
-            // The scans stop at the pair exchanged last at the latest.
-            return {static_cast<int>(std::min(l, zr + 1)), static_cast<int>(std::max(r, zl - 1))};
-        }
+        // The scans stop at the pair exchanged last at the latest.
+        if (l > r) return {static_cast<int>(std::min(l, pair_r)), static_cast<int>(std::max(r, pair_l))};
         std::swap(w[l], w[r]);
         std::swap(sym[l], sym[r]);
-        zl = l + 1;
-        zr = r - 1;
-        if (zl >= zr) return {static_cast<int>(zl), static_cast<int>(zr)};
+        // The scans go on to l + 1 and r - 1; they have met when those do not cross.
+        if (r - l <= 2) return {static_cast<int>(l + 1), static_cast<int>(r - 1)};
         lbits &= lbits - 1;
-        rbits &= ~(uint64_t{1} << top);
+        rbits ^= uint64_t{1} << top;
+        pair_l = l;
+        pair_r = r;
     }
 }
 
@@ -194,7 +191,9 @@ void sort_equal(entries e, int left, int count) {
     const std::vector<uint16_t>& order = equal_order(count);
     static uint16_t moved[max_kept_order];
     for (int i = 0; i < count; i++) moved[i] = e.symbol[left + order[i]];
-    std::copy_n(moved, count, e.symbol + left);
+    // Plain loops for these short copies: a call of the library's copy costs
+    // more here, where the decoder has just run.
+    for (int i = 0; i < count; i++) e.symbol[left + i] = moved[i];
 }
 
 // Sorts [left, right], left < right, as sortrange does; `equal` when all its
@@ -216,9 +215,10 @@ uint8_t padded_width[max_entries + word_bits];
 void sortrange(int left, int right) {
     if (left >= right) return;
     const int count = right - left + 1;
-    std::memcpy(padded_width, sort_freq + left, count);
+    // Plain loops, as in sort_equal.
+    for (int i = 0; i < count; i++) padded_width[i] = sort_freq[left + i];
     sort_part({padded_width, sort_org + left}, 0, count - 1);
-    std::memcpy(sort_freq + left, padded_width, count);
+    for (int i = 0; i < count; i++) sort_freq[left + i] = padded_width[i];
 }
 
 void quicksort(int n) {
