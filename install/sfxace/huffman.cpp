@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -84,10 +85,15 @@ struct stops {
     uint64_t right[1 + max_words];
 };
 
-// Returns whether all count widths equal the pivot.
-bool mark_stops(const uint8_t* w, int count, uint8_t pivot, stops& s) {
+// How a range's widths compare with its pivot.
+struct pivot_place {
+    bool none_above;  // no width > pivot
+    bool none_below;  // no width < pivot
+};
+
+pivot_place mark_stops(const uint8_t* w, int count, uint8_t pivot, stops& s) {
     s.right[0] = uint64_t{1} << (word_bits - 1);
-    uint64_t unequal = 0;
+    uint64_t above = 0, below = 0;
     for (int base = 0; base < count; base += word_bits) {
         uint64_t at_most = 0, at_least = 0;
         for (int i = 0; i < word_bits && base + i < count; i += block) {
@@ -99,26 +105,24 @@ bool mark_stops(const uint8_t* w, int count, uint8_t pivot, stops& s) {
         const uint64_t keep = ~uint64_t{0} >> (word_bits - std::min(count - base, word_bits));
         s.left[base / word_bits] = at_most & keep;
         s.right[1 + base / word_bits] = at_least & keep;
-        unequal |= ~(at_most & at_least) & keep;
+        above |= ~at_most & keep;
+        below |= ~at_least & keep;
     }
-    return unequal == 0;
+    return {above == 0, below == 0};
 }
 
-void sort_part(entries e, int left, int right);
+void sort_part(entries e, int left, int right, bool equal = false);
 
-// One partition of [left, right] with its stops, and the recursion after it.
-void partition(entries e, int left, int right, const stops& s) {
-    uint8_t* const w = e.width + left;
-    uint16_t* const sym = e.symbol + left;
-    const int last = right - left;
-    // The stops in turn, relative to left: lowest left stop, highest right
-    // stop.
+// The exchanges of a partition of w[0 ... last], sym[0 ... last] with its
+// stops. Returns where the scans end, {zl, zr}.
+std::pair<int, int> exchange_stops(uint8_t* w, uint16_t* sym, ptrdiff_t last, const stops& s) {
+    // The stops in turn: lowest left stop, highest right stop. zl and zr are
+    // the scans' positions, one past the pair exchanged last.
+    ptrdiff_t zl = 0, zr = last;
     const uint64_t* lword = s.left;
     const uint64_t* rword = s.right + 1 + last / word_bits;
-    int lbase = 0, rbase = last / word_bits * word_bits;
+    ptrdiff_t lbase = 0, rbase = last / word_bits * word_bits;
     uint64_t lbits = *lword, rbits = *rword;
-    int zl, zr;
-    int last_l = -1, last_r = last + 1;  // the pair exchanged last
     for (;;) {
         while (lbits == 0) {
             lbits = *++lword;
@@ -128,37 +132,42 @@ void partition(entries e, int left, int right, const stops& s) {
             rbits = *--rword;
             rbase -= word_bits;
         }
-        const int l = lbase + std::countr_zero(lbits);
-        const int top = std::bit_width(rbits) - 1;
-        const int r = rbase + top;
+        const ptrdiff_t l = lbase + std::countr_zero(lbits);
+        const int top = (word_bits - 1) ^ std::countl_zero(rbits);
+        const ptrdiff_t r = rbase + top;
         if (l > r) {
-            // The scans stopped at the pair exchanged last at the latest.
-            zl = std::min(l, last_r);
-            zr = std::max(r, last_l);
-            break;
+            // The scans stop at the pair exchanged last at the latest.
+            return {static_cast<int>(std::min(l, zr + 1)), static_cast<int>(std::max(r, zl - 1))};
         }
         std::swap(w[l], w[r]);
         std::swap(sym[l], sym[r]);
         zl = l + 1;
         zr = r - 1;
-        if (zl >= zr) break;
+        if (zl >= zr) return {static_cast<int>(zl), static_cast<int>(zr)};
         lbits &= lbits - 1;
         rbits &= ~(uint64_t{1} << top);
-        last_l = l;
-        last_r = r;
     }
+}
+
+// One partition of [left, right] with its stops, and the recursion after it.
+void partition(entries e, int left, int right, const stops& s, pivot_place place) {
+    auto [zl, zr] = exchange_stops(e.width + left, e.symbol + left, right - left, s);
     zl += left;
     zr += left;
 
+    // The widths before zl are >= pivot, those after zr <= pivot (when
+    // zl == zr, the scans have not looked at the one between). With the pivot
+    // the largest or the smallest width, that side is all equal.
+    const bool apart = zl > zr;
     if (left < zr) {
         if (left < zr - 1)
-            sort_part(e, left, zr);
+            sort_part(e, left, zr, apart && place.none_above);
         else if (e.width[left] < e.width[zr])
             e.exchange(left, zr);
     }
     if (right > zl) {
         if (zl < right - 1)
-            sort_part(e, zl, right);
+            sort_part(e, zl, right, apart && place.none_below);
         else if (e.width[zl] < e.width[right])
             e.exchange(zl, right);
     }
@@ -174,25 +183,29 @@ const std::vector<uint16_t>& equal_order(int count) {
         std::vector<uint16_t> from(count);
         for (int i = 0; i < count; i++) from[i] = static_cast<uint16_t>(i);
         stops s;
-        mark_stops(w.data(), count, 0, s);
-        partition({w.data(), from.data()}, 0, count - 1, s);
+        partition({w.data(), from.data()}, 0, count - 1, s, mark_stops(w.data(), count, 0, s));
         order = std::move(from);
     }
     return order;
 }
 
-// Sorts [left, right], left < right, as sortrange does.
-void sort_part(entries e, int left, int right) {
+// Sorts a run of count equal widths from left, count <= max_kept_order.
+void sort_equal(entries e, int left, int count) {
+    const std::vector<uint16_t>& order = equal_order(count);
+    static uint16_t moved[max_kept_order];
+    for (int i = 0; i < count; i++) moved[i] = e.symbol[left + order[i]];
+    std::copy_n(moved, count, e.symbol + left);
+}
+
+// Sorts [left, right], left < right, as sortrange does; `equal` when all its
+// widths are known to be equal.
+void sort_part(entries e, int left, int right, bool equal) {
     const int count = right - left + 1;
+    if (equal && count <= max_kept_order) return sort_equal(e, left, count);
     stops s;
-    if (mark_stops(e.width + left, count, e.width[right], s) && count <= max_kept_order) {
-        const std::vector<uint16_t>& order = equal_order(count);
-        uint16_t moved[max_kept_order];
-        for (int i = 0; i < count; i++) moved[i] = e.symbol[left + order[i]];
-        std::copy_n(moved, count, e.symbol + left);
-        return;
-    }
-    partition(e, left, right, s);
+    const pivot_place place = mark_stops(e.width + left, count, e.width[right], s);
+    if (place.none_above && place.none_below && count <= max_kept_order) return sort_equal(e, left, count);
+    partition(e, left, right, s, place);
 }
 
 // The widths sortrange sorts, from the first.
