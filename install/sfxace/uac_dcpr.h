@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace sfxace {
 
@@ -41,14 +42,15 @@ int makecode(unsigned maxwd, unsigned size1_t, uint8_t* wd, uint16_t* code);
 template <class Fill>
 int lay_out_code(unsigned maxwd, unsigned size1_t, uint8_t* wd, Fill&& fill) {
     if (size1_t + 2 > sizeof sort_freq || maxwd > 15) return -1;
-    for (unsigned i = 0; i <= size1_t; i++) sort_freq[i] = wd[i];
+    std::memcpy(sort_freq, wd, size1_t + 1);
     if (size1_t > 0)
         quicksort(static_cast<int>(size1_t));
     else
         sort_org[0] = 0;
     sort_freq[size1_t + 1] = 0;
-    unsigned n = 0;
-    while (sort_freq[n]) n++;
+    // Zero widths sort last; the entry behind the last is zero.
+    unsigned n = static_cast<unsigned>(
+        static_cast<const uint8_t*>(std::memchr(sort_freq, 0, size1_t + 2)) - sort_freq);
     if (n < 2) {
         wd[sort_org[0]] = 1;
         if (n == 0) n = 1;
