@@ -41,8 +41,8 @@ constexpr int max_words = (max_entries + word_bits - 1) / word_bits;
 // of the format); longer runs are partitioned into shorter ones first.
 constexpr int max_kept_order = max_cd_mn + 1;
 
-// The entries being sorted. Behind the last width there is room for a
-// word_bits-long read.
+// The entries being sorted. Behind the last width there is room for reading
+// a whole block of widths.
 struct entries {
     uint8_t* width;
     uint16_t* symbol;
