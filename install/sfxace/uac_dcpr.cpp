@@ -384,7 +384,7 @@ constexpr uint8_t period_step[8] = {0, 8, 8, 6, 8, 5, 6, 7};
                                                   uint32_t d, int l) {
     uint32_t src = (dpos - d) & dican;
     if (dpos < fast_end && src < fast_end && src < dpos) [[likely]] {
-        // Whole 8-byte stores, which may run up to 31 bytes past the match:
+        // Whole 8-byte stores, which may run up to 15 bytes past the match:
         // those bytes are saved first and put back, since a later match may
         // still read them (the dictionary's oldest bytes).
         uint8_t* const out = text + dpos;
@@ -394,7 +394,7 @@ constexpr uint8_t period_step[8] = {0, 8, 8, 6, 8, 5, 6, 7};
         if (gap >= 8) [[likely]] {
             // Each move reads only bytes that are final already: they lie at
             // least 8 before the end of the bytes it writes. Most matches are
-            // short, so the first four moves come unconditionally.
+            // short, so the first two moves come unconditionally.
             for (int i = 0; i < 16; i += 8) move8(text, dpos + i, src + i);
             for (int i = 16; i < l; i += 8) move8(text, dpos + i, src + i);
         } else {
