@@ -62,19 +62,22 @@ void ace_setup() {
     std::strcpy(aname, "bench");
 }
 
-// Decodes the entry `name` once into `out`; returns false on any error.
-bool ace_decode(const char* name, bytes& out) {
+// Decodes the entry `name` once, checking its CRC, and collects its bytes in
+// `out` when given; the timed runs, like the peers', keep nothing beyond the
+// decoder's own output buffer. Returns false on any error.
+bool ace_decode(const char* name, bytes* out = nullptr) {
     using namespace sfxace;
     f_err = 0;
     skipsize = 0;
-    out.clear();
+    if (out) out->clear();
     if (!open_archive(1)) return false;
     while (read_header(1)) {
         if (head.h.HEAD_TYPE != FILE_BLK) continue;
         const std::string entry(reinterpret_cast<const char*>(head.f.FNAME), head.f.FNAME_SIZE);
         if (entry != name) continue;
         dcpr_init_file();
-        for (int n; !f_err && (n = dcpr_adds_blk(buf_wr, 2048)) > 0;) out.insert(out.end(), buf_wr, buf_wr + n);
+        for (int n; !f_err && (n = dcpr_adds_blk(buf_wr, 2048)) > 0;)
+            if (out) out->insert(out->end(), buf_wr, buf_wr + n);
         return !f_err && rd_crc == head.f.CRC32;
     }
     return false;
@@ -117,12 +120,12 @@ int main(int argc, char** argv) {
         const char* const name = e.first;
         const bytes plain = slurp(dir + "/" + e.second);
         bytes out;
-        if (!ace_decode(name, out) || out != plain) {
+        if (!ace_decode(name, &out) || out != plain) {
             std::fprintf(stderr, "ace_decode: %s does not decode to its original\n", name);
             return 1;
         }
         if (ace_only) {
-            for (long i = 0; i < ace_only; i++) ace_decode(name, out);
+            for (long i = 0; i < ace_only; i++) ace_decode(name);
             continue;
         }
         uLongf zlen = compressBound(plain.size());
@@ -135,7 +138,7 @@ int main(int argc, char** argv) {
 
         const std::vector<double> t = bench::interleaved_medians(rounds, {
             [&] {
-                for (int i = 0; i < inner; i++) ace_decode(name, out);
+                for (int i = 0; i < inner; i++) ace_decode(name);
             },
             [&] {
                 for (int i = 0; i < inner; i++) {
