@@ -160,12 +160,11 @@ int main(int argc, char** argv) {
         sum_z += t_z;
         sum_l += t_l;
     }
-    if (ace_only) {
-        sfxace::done_unace();
-        return 0;
+    if (!ace_only) {
+        std::printf("%-14s %8s %10s %10s %10s %9.2f %9.2f\n", "all", "", "", "", "", sum_z / sum_ace, sum_l / sum_ace);
+        std::printf("(medians of %d rounds taken in turns; ratios are ACE throughput / peer throughput, goal ace/zlib >= 1)\n",
+                    rounds);
     }
-    std::printf("%-14s %8s %10s %10s %10s %9.2f %9.2f\n", "all", "", "", "", "", sum_z / sum_ace, sum_l / sum_ace);
-    std::printf("(medians of %d rounds taken in turns; ratios are ACE throughput / peer throughput, goal ace/zlib >= 1)\n", rounds);
     sfxace::done_unace();
     libdeflate_free_compressor(lc);
     libdeflate_free_decompressor(ld);
