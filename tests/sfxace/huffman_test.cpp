@@ -164,6 +164,19 @@ TEST(Sortrange, MakesTheReferenceExchanges) {
     }
 }
 
+TEST(Sortrange, AnEmptyRangeChangesNothing) {
+    for (int i = 0; i < 566; i++) {
+        sort_freq[i] = static_cast<uint8_t>(i % 7);
+        sort_org[i] = static_cast<uint16_t>(i);
+    }
+    const std::vector<uint8_t> freq(sort_freq, sort_freq + 566);
+    const std::vector<uint16_t> org(sort_org, sort_org + 566);
+    sortrange(0, -1);
+    sortrange(10, 9);
+    EXPECT_EQ(std::vector<uint8_t>(sort_freq, sort_freq + 566), freq);
+    EXPECT_EQ(std::vector<uint16_t>(sort_org, sort_org + 566), org);
+}
+
 TEST(Quicksort, NumbersTheSymbolsAsTheReferenceSortOrdersThem) {
     uint32_t seed = 77;
     for (int n : {0, 1, 2, 3, 255, 282, 565}) {
