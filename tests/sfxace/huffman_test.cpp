@@ -145,8 +145,7 @@ TEST(Sortrange, MakesTheReferenceExchanges) {
             // with neighbours that must stay untouched.
             const int left = count < 566 ? static_cast<int>(seed % (566 - count + 1)) : 0;
             for (int first : {0, left}) {
-                const std::vector<uint8_t> all = widths_of(shape, 566, seed);
-                std::vector<uint8_t> freq = all;
+                std::vector<uint8_t> freq = widths_of(shape, 566, seed);
                 std::vector<uint16_t> org(566);
                 for (int i = 0; i < 566; i++) org[i] = static_cast<uint16_t>(i * 7 % 566);
                 std::copy(freq.begin(), freq.end(), sort_freq);
